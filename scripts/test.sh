@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Installs the dependencies, then builds and runs every test twice: once in a
+# normal build and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+jobs=$(nproc)
+configure_and_build() {
+    local dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DTAVRINEL_WERROR=ON -DTAVRINEL_BUILD_BENCHMARKS=ON "$@"
+    cmake --build "$dir" -j "$jobs"
+}
+
+echo "== Normal build =="
+configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+configure_and_build build/sanitize -DCMAKE_BUILD_TYPE=Debug -DTAVRINEL_SANITIZE=ON
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
+UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1" \
+    ctest --test-dir build/sanitize --output-on-failure -j "$jobs"

@@ -1,0 +1,58 @@
+#include "DataSet.h"
+
+#include "Errors.h"
+
+#include <QLocale>
+
+namespace tavrinel {
+
+namespace {
+
+QString FormatReal(double value) {
+    // General format, up to 15 significant digits, the user's decimal separator.
+    QLocale locale = QLocale::system();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'g', 15);
+}
+
+} // namespace
+
+TField TDataSet::FieldByName(const QString& name) const {
+    const int column = ColumnIndex(name);
+    if (column < 0)
+        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return TField(hasRow_ ? ColumnText(column) : QString());
+}
+
+int TDataSet::ColumnIndex(const QString& name) const {
+    if (!statement_)
+        return -1;
+    const int count = sqlite3_column_count(statement_.get());
+    for (int column = 0; column < count; ++column) {
+        const auto* columnName =
+            static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
+        if (columnName &&
+            QString::fromUtf16(columnName).compare(name, Qt::CaseInsensitive) == 0)
+            return column;
+    }
+    return -1;
+}
+
+QString TDataSet::ColumnText(int column) const {
+    sqlite3_stmt* statement = statement_.get();
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return {};
+    case SQLITE_INTEGER:
+        return QString::number(sqlite3_column_int64(statement, column));
+    case SQLITE_FLOAT:
+        return FormatReal(sqlite3_column_double(statement, column));
+    default: {
+        const auto* text = static_cast<const char16_t*>(sqlite3_column_text16(statement, column));
+        const int bytes = sqlite3_column_bytes16(statement, column);
+        return text ? QString::fromUtf16(text, bytes / 2) : QString();
+    }
+    }
+}
+
+} // namespace tavrinel

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "SqliteHandles.h"
+
+#include <QString>
+
+namespace tavrinel {
+
+// One column value of the current row, read as text.
+class TField {
+public:
+    explicit TField(QString value) : value_(std::move(value)) {}
+    const QString& AsString() const { return value_; }
+
+private:
+    QString value_;
+};
+
+// A read-only, forward-only query result that owns its statement and sits on
+// the first row. A query that matched no row reads every column as empty text.
+class TDataSet {
+public:
+    TDataSet(StatementHandle statement, bool hasRow)
+        : statement_(std::move(statement)), hasRow_(hasRow) {}
+
+    bool IsEmpty() const { return !hasRow_; }
+
+    // Column names match without regard to letter case; an unknown name
+    // raises "Field '<name>' not found".
+    TField FieldByName(const QString& name) const;
+
+private:
+    int ColumnIndex(const QString& name) const;
+    QString ColumnText(int column) const;
+
+    StatementHandle statement_;
+    bool hasRow_;
+};
+
+} // namespace tavrinel

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "DataSet.h"
+#include "SqliteHandles.h"
+
+#include <QString>
+
+namespace tavrinel {
+
+// The connection to the names database. The file is named without a directory,
+// so it is looked up in the working directory at the moment of opening.
+class TSQLConnection {
+public:
+    static inline const QString DefaultDatabaseName = QStringLiteral("Tavrinel.sqlite");
+
+    explicit TSQLConnection(QString databaseName = DefaultDatabaseName);
+
+    const QString& DatabaseName() const { return databaseName_; }
+    bool Connected() const { return db_ != nullptr; }
+
+    // Opening never creates a file: a missing database is an error carrying
+    // SQLite's own message, and the connection stays closed.
+    void Open();
+    void Close() noexcept { db_.reset(); }
+    void SetConnected(bool connected);
+
+    // Runs the first statement of `sql` and returns its result positioned on
+    // the first row. Opens the connection first when it is closed.
+    TDataSet Execute(const QString& sql);
+
+private:
+    QString databaseName_;
+    DatabaseHandle db_;
+};
+
+} // namespace tavrinel

@@ -1,0 +1,139 @@
+#include "store/Errors.h"
+#include "store/SQLConnection.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace tavrinel;
+using namespace tavrinel::testing;
+
+namespace {
+
+QString MessageOf(const std::function<void()>& action) {
+    try {
+        action();
+    } catch (const EDatabaseError& error) {
+        return error.message();
+    }
+    return QStringLiteral("<no error>");
+}
+
+class SQLConnectionTest : public ::testing::Test {
+protected:
+    TemporaryWorkingDirectory workingDirectory;
+    TSQLConnection connection;
+};
+
+TEST_F(SQLConnectionTest, MissingFileFailsWithSQLiteMessageAndCreatesNothing) {
+    EXPECT_EQ(MessageOf([&] { connection.Open(); }), "unable to open database file");
+    EXPECT_FALSE(connection.Connected());
+    EXPECT_FALSE(QFileInfo::exists(workingDirectory.filePath("Tavrinel.sqlite")));
+
+    // A later attempt tries again and succeeds once the file is there.
+    CreateNamesDatabase(NamesSchema);
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+}
+
+TEST_F(SQLConnectionTest, OpensRelativeToTheWorkingDirectoryAtTheMomentOfOpening) {
+    CreateNamesDatabase(NamesSchema);
+    TemporaryWorkingDirectory elsewhere; // the file now lies in the previous directory only
+    EXPECT_EQ(MessageOf([&] { connection.Open(); }), "unable to open database file");
+}
+
+TEST_F(SQLConnectionTest, ExecuteOpensAClosedConnection) {
+    CreateNamesDatabase(std::string(NamesSchema) +
+                        "INSERT INTO RNames VALUES('Danish','male','Jens','P','Hansen');");
+    ASSERT_FALSE(connection.Connected());
+    const TDataSet row = connection.Execute("SELECT * FROM RNames");
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(row.FieldByName("Surname").AsString(), "Hansen");
+}
+
+TEST_F(SQLConnectionTest, FileThatIsNoDatabaseFailsAtTheFirstQuery) {
+    QFile file(workingDirectory.filePath("Tavrinel.sqlite"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(4096, 'x'));
+    file.close();
+
+    connection.Open();
+    EXPECT_TRUE(connection.Connected());
+    EXPECT_EQ(MessageOf([&] { connection.Execute("SELECT * FROM RNames"); }),
+              "file is not a database");
+}
+
+TEST_F(SQLConnectionTest, QueryErrorsCarrySQLiteMessageUnchanged) {
+    CreateNamesDatabase(NamesSchema);
+    const struct {
+        const char* sql;
+        const char* message;
+    } cases[] = {
+        {"SELECT * FROM RAddress", "no such table: RAddress"},
+        {"SELECT * FROM RNames WHERE Height=1", "no such column: Height"},
+        {"SELEKT 1", "near \"SELEKT\": syntax error"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(MessageOf([&] { connection.Execute(QString::fromUtf8(c.sql)); }), c.message)
+            << c.sql;
+}
+
+TEST_F(SQLConnectionTest, UnknownFieldIsReportedByName) {
+    CreateNamesDatabase(NamesSchema);
+    const TDataSet row = connection.Execute("SELECT GivenName FROM RNames");
+    EXPECT_EQ(MessageOf([&] { row.FieldByName("Surname"); }), "Field 'Surname' not found");
+}
+
+TEST_F(SQLConnectionTest, NoMatchingRowReadsEveryColumnAsEmptyText) {
+    CreateNamesDatabase(NamesSchema);
+    const TDataSet row = connection.Execute("SELECT * FROM RNames");
+    EXPECT_TRUE(row.IsEmpty());
+    EXPECT_EQ(row.FieldByName("GivenName").AsString(), "");
+    EXPECT_TRUE(row.FieldByName("surname").AsString().isEmpty());
+}
+
+TEST_F(SQLConnectionTest, ValuesReadAsTextByStorageClass) {
+    CreateNamesDatabase("CREATE TABLE V(Name, Value);"
+                        "INSERT INTO V VALUES"
+                        "('null', NULL), ('integer', 4051), ('leading zero', 0042),"
+                        "('negative', -17), ('big', 9007199254740993),"
+                        "('real', 2.5), ('sum', 0.1 + 0.2), ('whole real', 1234567.0),"
+                        "('tiny', 0.000125), ('text', ' Åsa Ørsted '), ('quote', 'O''Brien');");
+    const struct {
+        const char* name;
+        const char* text;
+    } cases[] = {
+        {"null", ""},           {"integer", "4051"},       {"leading zero", "42"},
+        {"negative", "-17"},    {"big", "9007199254740993"}, {"real", "2.5"},
+        {"sum", "0.3"},         {"whole real", "1234567"}, {"tiny", "0.000125"},
+        {"text", " Åsa Ørsted "}, {"quote", "O'Brien"},
+    };
+    for (const auto& c : cases) {
+        const TDataSet row = connection.Execute(
+            QStringLiteral("SELECT Value FROM V WHERE Name='%1'").arg(QString::fromUtf8(c.name)));
+        EXPECT_EQ(row.FieldByName("Value").AsString(), QString::fromUtf8(c.text)) << c.name;
+    }
+}
+
+TEST_F(SQLConnectionTest, ColumnNamesMatchWithoutRegardToCaseAndTheFirstRowIsKept) {
+    CreateNamesDatabase(std::string(NamesSchema) +
+                        "INSERT INTO RNames VALUES('Czech','female','Eva','J','Nováková');"
+                        "INSERT INTO RNames VALUES('Czech','female','Jana','K','Dvořáková');");
+    const TDataSet row = connection.Execute("SELECT * FROM RNames ORDER BY GivenName");
+    EXPECT_EQ(row.FieldByName("SURNAME").AsString(), "Nováková");
+    EXPECT_EQ(row.FieldByName("givenname").AsString(), "Eva");
+}
+
+TEST_F(SQLConnectionTest, OnlyTheFirstStatementRuns) {
+    CreateNamesDatabase(std::string(NamesSchema) +
+                        "INSERT INTO RNames VALUES('Welsh','male','Rhys','A','Jones');");
+    const TDataSet row = connection.Execute("SELECT * FROM RNames; DELETE FROM RNames");
+    EXPECT_EQ(row.FieldByName("GivenName").AsString(), "Rhys");
+    EXPECT_FALSE(connection.Execute("SELECT * FROM RNames").IsEmpty());
+}
+
+} // namespace

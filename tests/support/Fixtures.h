@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+#include <string>
+
+namespace tavrinel::testing {
+
+// Runs a test inside a fresh, empty working directory and restores the old
+// one afterwards, since the program opens its database relative to it.
+class TemporaryWorkingDirectory {
+public:
+    TemporaryWorkingDirectory();
+    ~TemporaryWorkingDirectory();
+    TemporaryWorkingDirectory(const TemporaryWorkingDirectory&) = delete;
+    TemporaryWorkingDirectory& operator=(const TemporaryWorkingDirectory&) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString& name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
+
+// The two tables as the program reads them; the columns have no declared type
+// so that each test can store values of any storage class.
+inline constexpr const char* NamesSchema =
+    "CREATE TABLE RNames(NAME_SET, GENDER, GivenName, MiddleInitial, Surname);";
+inline constexpr const char* AddressSchema =
+    "CREATE TABLE RAddress(Country, Street, City, State, ZipCode, Telephone);";
+
+// Creates (or extends) the SQLite database at `path` by running `sql`.
+void ExecuteScript(const QString& path, const std::string& sql);
+
+// Writes "Tavrinel.sqlite" into the current working directory.
+void CreateNamesDatabase(const std::string& sql);
+
+} // namespace tavrinel::testing
