@@ -103,7 +103,28 @@ void TForm1::showEvent(QShowEvent* event) {
 void TForm1::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     anchors_->Apply();
+    OuterSizeMayHaveChanged();
+}
+
+void TForm1::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // The window manager's frame arrives after the first resize, with a move.
+    OuterSizeMayHaveChanged();
+}
+
+void TForm1::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    // Some window managers only report their frame once the window is active.
+    if (event->type() == QEvent::ActivationChange)
+        OuterSizeMayHaveChanged();
+}
+
+void TForm1::OuterSizeMayHaveChanged() {
     ApplyMinimumOuterSize();
+    const QSize outer = frameGeometry().size();
+    if (outer == lastOuterSize_)
+        return;
+    lastOuterSize_ = outer;
     FormResize();
 }
 

@@ -51,15 +51,19 @@ protected:
 
     void showEvent(QShowEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void ArmTimer();
     void CentreOnScreenOnce();
     void ApplyMinimumOuterSize();
+    void OuterSizeMayHaveChanged();
 
     TMemoLines output_;
     std::optional<TAnchors> anchors_;
     QSize minimumOuterSize_;
+    QSize lastOuterSize_;
     bool shown_ = false;
 };
 
