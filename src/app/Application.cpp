@@ -1,7 +1,6 @@
 #include "Application.h"
 
 #include <QMessageBox>
-
 #include <exception>
 
 namespace tavrinel {

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QString>
 
-
 namespace tavrinel {
 
 // The text the error box shows for `message`: a full stop is appended when the

@@ -1,5 +1,6 @@
-#include "app/Application.h"
 #include "ui/Main.h"
+
+#include "app/Application.h"
 #include "ui/Theme.h"
 
 int main(int argc, char* argv[]) {

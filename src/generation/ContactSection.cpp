@@ -18,8 +18,12 @@ bool IsBlank(const QString& text) {
     return true;
 }
 
-bool WantsAddress(TInformationKind kind) { return kind != TInformationKind::Telephone; }
-bool WantsTelephone(TInformationKind kind) { return kind != TInformationKind::Address; }
+bool WantsAddress(TInformationKind kind) {
+    return kind != TInformationKind::Telephone;
+}
+bool WantsTelephone(TInformationKind kind) {
+    return kind != TInformationKind::Address;
+}
 
 void AppendAddressBlock(const TSelection& selection, const TDataSet& row, TStrings& output) {
     const auto field = [&row](const char* name) {
@@ -49,8 +53,8 @@ void AppendTelephoneBlock(const TDataSet& row, TStrings& output) {
 QString AddressQuery(const TSelection& selection) {
     if (selection.countryIndex == 0)
         return QStringLiteral("SELECT * FROM RAddress") + RandomOrder;
-    return QStringLiteral("SELECT * FROM RAddress WHERE Country=") +
-           SqlLiteral(selection.country) + RandomOrder;
+    return QStringLiteral("SELECT * FROM RAddress WHERE Country=") + SqlLiteral(selection.country) +
+           RandomOrder;
 }
 
 void AppendContactSection(const TSelection& selection, TSQLConnection& connection,

@@ -6,8 +6,7 @@
 
 namespace tavrinel {
 
-void RunGenerationPass(const TSelection& selection, TSQLConnection& connection,
-                       TStrings& output) {
+void RunGenerationPass(const TSelection& selection, TSQLConnection& connection, TStrings& output) {
     const TUpdateGuard batch(output);
     output.Clear();
     if (NameSectionRuns(selection))

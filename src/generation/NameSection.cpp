@@ -70,8 +70,7 @@ QString NameLine(TNameFormat format, const TDataSet& row) {
     return field("GivenName") + space + field("MiddleInitial") + space + field("Surname");
 }
 
-void AppendNameSection(const TSelection& selection, TSQLConnection& connection,
-                       TStrings& output) {
+void AppendNameSection(const TSelection& selection, TSQLConnection& connection, TStrings& output) {
     const TDataSet row = connection.Execute(NameQuery(selection));
     output.Add(QStringLiteral("Name:"));
     output.Add(NameLine(selection.nameFormat, row));

@@ -22,7 +22,6 @@ bool NameSectionRuns(const TSelection& selection);
 QString NameLine(TNameFormat format, const TDataSet& row);
 
 // Queries one random name record and appends "Name:" and the name line.
-void AppendNameSection(const TSelection& selection, TSQLConnection& connection,
-                       TStrings& output);
+void AppendNameSection(const TSelection& selection, TSQLConnection& connection, TStrings& output);
 
 } // namespace tavrinel

@@ -31,8 +31,7 @@ int TDataSet::ColumnIndex(const QString& name) const {
     for (int column = 0; column < count; ++column) {
         const auto* columnName =
             static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
-        if (columnName &&
-            QString::fromUtf16(columnName).compare(name, Qt::CaseInsensitive) == 0)
+        if (columnName && QString::fromUtf16(columnName).compare(name, Qt::CaseInsensitive) == 0)
             return column;
     }
     return -1;

@@ -18,8 +18,8 @@ void TSQLConnection::Open() {
     if (Connected())
         return;
     sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(databaseName_.toUtf8().constData(), &raw,
-                                   SQLITE_OPEN_READWRITE, nullptr);
+    const int rc =
+        sqlite3_open_v2(databaseName_.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK)
         throw EDatabaseError(db ? LastError(db.get()) : QString::fromUtf8(sqlite3_errstr(rc)));

@@ -2,7 +2,6 @@
 
 #include <QVariant>
 #include <QWidget>
-
 #include <algorithm>
 #include <cmath>
 
@@ -40,12 +39,10 @@ TAnchorSet TAnchorSet::Parse(const QString& text) {
 }
 
 QRect AnchoredRect(const QRect& design, QSize designParent, QSize parent, TAnchorSet anchors) {
-    const Extent horizontal =
-        AnchoredExtent({design.x(), design.width()}, designParent.width(), parent.width(),
-                       anchors.left, anchors.right);
-    const Extent vertical =
-        AnchoredExtent({design.y(), design.height()}, designParent.height(), parent.height(),
-                       anchors.top, anchors.bottom);
+    const Extent horizontal = AnchoredExtent({design.x(), design.width()}, designParent.width(),
+                                             parent.width(), anchors.left, anchors.right);
+    const Extent vertical = AnchoredExtent({design.y(), design.height()}, designParent.height(),
+                                           parent.height(), anchors.top, anchors.bottom);
     return {horizontal.start, vertical.start, horizontal.length, vertical.length};
 }
 

@@ -5,7 +5,6 @@
 #include <QPalette>
 #include <QVariant>
 #include <QWidget>
-
 #include <algorithm>
 
 namespace tavrinel {

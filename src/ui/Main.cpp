@@ -24,7 +24,9 @@ TForm1::TForm1(QWidget* parent) : QWidget(parent) {
     connect(&Timer, &QTimer::timeout, this, &TForm1::TimerTimer);
 }
 
-void TForm1::GenerateName() { RunGenerationPass(ReadSelection(), SQLConnection, output_); }
+void TForm1::GenerateName() {
+    RunGenerationPass(ReadSelection(), SQLConnection, output_);
+}
 
 TSelection TForm1::ReadSelection() const {
     TSelection selection;
@@ -48,9 +50,13 @@ QList<QCheckBox*> TForm1::CategoryBoxes() const {
     return Panel1->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
-int TForm1::OuterHeight() const { return frameGeometry().height(); }
+int TForm1::OuterHeight() const {
+    return frameGeometry().height();
+}
 
-void TForm1::BGenerateClick() { ArmTimer(); }
+void TForm1::BGenerateClick() {
+    ArmTimer();
+}
 
 void TForm1::TimerTimer() {
     Timer.stop();
@@ -61,7 +67,9 @@ void TForm1::TimerTimer() {
     GenerateName();
 }
 
-void TForm1::RadioButton1Click() { Panel1->setEnabled(RadioButton2->isChecked()); }
+void TForm1::RadioButton1Click() {
+    Panel1->setEnabled(RadioButton2->isChecked());
+}
 
 void TForm1::CInformationsClick() {
     const bool enabled = CInformations->isChecked();
@@ -70,7 +78,9 @@ void TForm1::CInformationsClick() {
         control->setEnabled(enabled);
 }
 
-void TForm1::LinkLabelLinkClick(const QString& link) { ShellOpen(link); }
+void TForm1::LinkLabelLinkClick(const QString& link) {
+    ShellOpen(link);
+}
 
 void TForm1::FormShow() {
     const QString title = QStringLiteral("Tavrinel");

@@ -9,7 +9,6 @@
 #include <QList>
 #include <QTimer>
 #include <QWidget>
-
 #include <optional>
 
 class QCheckBox;

@@ -6,7 +6,9 @@ namespace tavrinel {
 
 namespace {
 
-void SystemOpen(const QUrl& url) { QDesktopServices::openUrl(url); }
+void SystemOpen(const QUrl& url) {
+    QDesktopServices::openUrl(url);
+}
 
 TShellOpener& CurrentOpener() {
     static TShellOpener opener = SystemOpen;
@@ -15,7 +17,9 @@ TShellOpener& CurrentOpener() {
 
 } // namespace
 
-void ShellOpen(const QString& target) { CurrentOpener()(QUrl(target)); }
+void ShellOpen(const QString& target) {
+    CurrentOpener()(QUrl(target));
+}
 
 TShellOpener SetShellOpener(TShellOpener opener) {
     TShellOpener previous = std::move(CurrentOpener());

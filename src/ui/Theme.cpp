@@ -1,10 +1,10 @@
 #include "Theme.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QApplication>
 
 namespace tavrinel {
 

@@ -1,4 +1,5 @@
 #include "generation/GenerationPass.h"
+
 #include "generation/OutputLines.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
@@ -6,7 +7,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 using namespace tavrinel;
@@ -156,18 +156,24 @@ TEST_F(GenerationPassTest, AddressAndTelephoneForAChosenCountry) {
         TInformationKind kind;
         QStringList contact;
     } cases[] = {
-        {29, "United States", AddressAndTelephone,
-         {"", "Address:", "12 Oak Street", "Springfield, IL 62701", "", "Phone:",
-          "(217) 555-0101"}},
+        {29,
+         "United States",
+         AddressAndTelephone,
+         {"", "Address:", "12 Oak Street", "Springfield, IL 62701", "",
+          "Phone:", "(217) 555-0101"}},
         {29, "United States", Address, {"", "Address:", "12 Oak Street", "Springfield, IL 62701"}},
         {29, "United States", Telephone, {"", "Phone:", "(217) 555-0101"}},
-        {28, "United Kingdom", AddressAndTelephone,
+        {28,
+         "United Kingdom",
+         AddressAndTelephone,
          {"", "Address:", "5 High Street", "London", "SW1A 1AA", "", "Phone:", "020 7946 0001"}},
         {12, "Germany", Address, {"", "Address:", "Hauptstraße 3", "10115 Berlin"}},
         {11, "France", Address, {"", "Address:", "8 Rue de la Paix", "75002 Paris"}},
-        {30, "Uruguay", AddressAndTelephone,
-         {"", "Address:", "Avenida 18 de Julio 1200", "11000 Montevideo", "", "Phone:",
-          "29001234"}},
+        {30,
+         "Uruguay",
+         AddressAndTelephone,
+         {"", "Address:", "Avenida 18 de Julio 1200", "11000 Montevideo", "",
+          "Phone:", "29001234"}},
         // A country without rows: labels with empty values, the city line a single space.
         {9, "Estonia", AddressAndTelephone, {"", "Address:", "", " ", "", "Phone:", ""}},
     };
@@ -189,9 +195,11 @@ TEST_F(GenerationPassTest, RandomCountryAddsTheCountryLine) {
          AddressAndTelephone,
          {"", "Address:", "12 Oak Street", "Springfield, IL 62701", "United States", "",
           "Phone:", "(217) 555-0101"}},
-        {"('united kingdom','1 Park Row','Leeds',NULL,'LS1 5AB','0113 496 0000')", Address,
+        {"('united kingdom','1 Park Row','Leeds',NULL,'LS1 5AB','0113 496 0000')",
+         Address,
          {"", "Address:", "1 Park Row", "Leeds", "LS1 5AB", "united kingdom"}},
-        {"('Denmark','Vestergade 4','Aarhus C','','8000','86 12 34 56')", Telephone,
+        {"('Denmark','Vestergade 4','Aarhus C','','8000','86 12 34 56')",
+         Telephone,
          {"", "Phone:", "86 12 34 56"}},
     };
     for (const auto& c : cases) {

@@ -23,7 +23,8 @@ TEST(QueryTextTest, NameQueryByModeAndGender) {
         TSelection selection;
         const char* query;
     } cases[] = {
-        {Selection(All, Male), "SELECT * FROM RNames WHERE GENDER='male' ORDER BY RANDOM() LIMIT 1"},
+        {Selection(All, Male),
+         "SELECT * FROM RNames WHERE GENDER='male' ORDER BY RANDOM() LIMIT 1"},
         {Selection(All, Female),
          "SELECT * FROM RNames WHERE GENDER='female' ORDER BY RANDOM() LIMIT 1"},
         {Selection(All, Either), "SELECT * FROM RNames  ORDER BY RANDOM() LIMIT 1"},

@@ -1,13 +1,12 @@
-#include "store/Errors.h"
 #include "store/SQLConnection.h"
+
+#include "store/Errors.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
@@ -107,10 +106,17 @@ TEST_F(SQLConnectionTest, ValuesReadAsTextByStorageClass) {
         const char* name;
         const char* text;
     } cases[] = {
-        {"null", ""},           {"integer", "4051"},       {"leading zero", "42"},
-        {"negative", "-17"},    {"big", "9007199254740993"}, {"real", "2.5"},
-        {"sum", "0.3"},         {"whole real", "1234567"}, {"tiny", "0.000125"},
-        {"text", " Åsa Ørsted "}, {"quote", "O'Brien"},
+        {"null", ""},
+        {"integer", "4051"},
+        {"leading zero", "42"},
+        {"negative", "-17"},
+        {"big", "9007199254740993"},
+        {"real", "2.5"},
+        {"sum", "0.3"},
+        {"whole real", "1234567"},
+        {"tiny", "0.000125"},
+        {"text", " Åsa Ørsted "},
+        {"quote", "O'Brien"},
     };
     for (const auto& c : cases) {
         const TDataSet row = connection.Execute(

@@ -3,7 +3,6 @@
 #include "store/SqliteHandles.h"
 
 #include <QDir>
-
 #include <stdexcept>
 
 namespace tavrinel::testing {
@@ -13,7 +12,9 @@ TemporaryWorkingDirectory::TemporaryWorkingDirectory() : previous_(QDir::current
         throw std::runtime_error("cannot enter a temporary working directory");
 }
 
-TemporaryWorkingDirectory::~TemporaryWorkingDirectory() { QDir::setCurrent(previous_); }
+TemporaryWorkingDirectory::~TemporaryWorkingDirectory() {
+    QDir::setCurrent(previous_);
+}
 
 void ExecuteScript(const QString& path, const std::string& sql) {
     sqlite3* raw = nullptr;

@@ -18,7 +18,9 @@ bool WaitUntil(const std::function<bool()>& condition, int timeoutMs) {
     return true;
 }
 
-void Pump(int ms) { QTest::qWait(ms); }
+void Pump(int ms) {
+    QTest::qWait(ms);
+}
 
 ModalBoxWatcher::ModalBoxWatcher() {
     timer_.setInterval(5);

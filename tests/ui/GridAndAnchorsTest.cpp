@@ -59,8 +59,7 @@ TEST(AnchoredRectTest, UnanchoredAxisKeepsItsCentreProportion) {
     const QRect label(356, 675, 61, 22);
     const TAnchorSet bottomOnly = TAnchorSet::Parse("bottom");
     EXPECT_EQ(AnchoredRect(label, {773, 702}, {500, 600}, bottomOnly), QRect(220, 573, 61, 22));
-    EXPECT_EQ(AnchoredRect(label, {773, 702}, {1546, 702}, bottomOnly),
-              QRect(743, 675, 61, 22));
+    EXPECT_EQ(AnchoredRect(label, {773, 702}, {1546, 702}, bottomOnly), QRect(743, 675, 61, 22));
 }
 
 } // namespace

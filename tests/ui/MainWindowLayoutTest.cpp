@@ -12,9 +12,7 @@
 #include <QRadioButton>
 #include <QStatusBar>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace tavrinel;
@@ -22,14 +20,14 @@ using namespace tavrinel::testing;
 
 namespace {
 
-const QStringList Countries = {
-    "Random country", "Australia",   "Austria",     "Belgium",        "Brazil",
-    "Canada",         "Cyprus",      "Czech Republic", "Denmark",     "Estonia",
-    "Finland",        "France",      "Germany",     "Greenland",      "Hungary",
-    "Iceland",        "Italy",       "Netherlands", "New Zealand",    "Norway",
-    "Poland",         "Portugal",    "Slovenia",    "South Africa",   "Spain",
-    "Sweden",         "Switzerland", "Tunisia",     "United Kingdom", "United States",
-    "Uruguay"};
+const QStringList Countries = {"Random country", "Australia",     "Austria",     "Belgium",
+                               "Brazil",         "Canada",        "Cyprus",      "Czech Republic",
+                               "Denmark",        "Estonia",       "Finland",     "France",
+                               "Germany",        "Greenland",     "Hungary",     "Iceland",
+                               "Italy",          "Netherlands",   "New Zealand", "Norway",
+                               "Poland",         "Portugal",      "Slovenia",    "South Africa",
+                               "Spain",          "Sweden",        "Switzerland", "Tunisia",
+                               "United Kingdom", "United States", "Uruguay"};
 
 // Object name, caption, column and row of each category box, in visit order.
 const struct Category {
@@ -37,21 +35,21 @@ const struct Category {
     const char* caption;
     int column, row;
 } Categories[] = {
-    {"CheckBox1", "American", 0, 0},     {"CheckBox10", "Danish", 1, 0},
-    {"CheckBox18", "Hispanic", 2, 0},    {"CheckBox24", "Russian", 3, 0},
-    {"CheckBox7", "Dutch", 1, 1},        {"CheckBox19", "Hungarian", 2, 1},
-    {"CheckBox26", "Scottish", 3, 1},    {"CheckBox23", "English", 1, 2},
-    {"CheckBox20", "Icelandic", 2, 2},   {"CheckBox25", "Slovenian", 3, 2},
-    {"CheckBox4", "Brazilian", 0, 3},    {"CheckBox12", "Eritrean", 1, 3},
-    {"CheckBox17", "Italian", 2, 3},     {"CheckBox27", "Swedish", 3, 3},
-    {"CheckBox6", "Chechen", 0, 4},      {"CheckBox13", "Finnish", 1, 4},
-    {"CheckBox21", "Japanese", 2, 4},    {"CheckBox28", "Vietnamese", 3, 4},
-    {"CheckBox5", "Chinese", 0, 5},      {"CheckBox14", "French", 1, 5},
-    {"CheckBox29", "Norwegian", 2, 5},   {"CheckBox11", "Welsh", 3, 5},
-    {"CheckBox8", "Croatian", 0, 6},     {"CheckBox16", "German", 1, 6},
-    {"CheckBox22", "Persian", 2, 6},     {"CheckBox9", "Czech", 0, 7},
+    {"CheckBox1", "American", 0, 0},      {"CheckBox10", "Danish", 1, 0},
+    {"CheckBox18", "Hispanic", 2, 0},     {"CheckBox24", "Russian", 3, 0},
+    {"CheckBox7", "Dutch", 1, 1},         {"CheckBox19", "Hungarian", 2, 1},
+    {"CheckBox26", "Scottish", 3, 1},     {"CheckBox23", "English", 1, 2},
+    {"CheckBox20", "Icelandic", 2, 2},    {"CheckBox25", "Slovenian", 3, 2},
+    {"CheckBox4", "Brazilian", 0, 3},     {"CheckBox12", "Eritrean", 1, 3},
+    {"CheckBox17", "Italian", 2, 3},      {"CheckBox27", "Swedish", 3, 3},
+    {"CheckBox6", "Chechen", 0, 4},       {"CheckBox13", "Finnish", 1, 4},
+    {"CheckBox21", "Japanese", 2, 4},     {"CheckBox28", "Vietnamese", 3, 4},
+    {"CheckBox5", "Chinese", 0, 5},       {"CheckBox14", "French", 1, 5},
+    {"CheckBox29", "Norwegian", 2, 5},    {"CheckBox11", "Welsh", 3, 5},
+    {"CheckBox8", "Croatian", 0, 6},      {"CheckBox16", "German", 1, 6},
+    {"CheckBox22", "Persian", 2, 6},      {"CheckBox9", "Czech", 0, 7},
     {"CheckBox15", "Greenlandish", 1, 7}, {"CheckBox30", "Polish", 2, 7},
-    {"CheckBox2", "Australian", 0, 2},   {"CheckBox31", "Arabic", 0, 1},
+    {"CheckBox2", "Australian", 0, 2},    {"CheckBox31", "Arabic", 0, 1},
 };
 
 QStringList Items(const QComboBox* box) {
@@ -256,7 +254,11 @@ TEST_F(MainWindowLayoutTest, TabOrderRunsThroughTheFormAndTheGridColumnByColumn)
     });
     for (const Category* category : byTab)
         expected << category->name;
-    expected << "CInformations" << "Ccountry" << "Catype" << "BGenerate" << "LinkLabel"
+    expected << "CInformations"
+             << "Ccountry"
+             << "Catype"
+             << "BGenerate"
+             << "LinkLabel"
              << "mResult";
 
     QStringList chain;

@@ -5,9 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-
 #include <gtest/gtest.h>
-
 #include <stdexcept>
 
 using namespace tavrinel;

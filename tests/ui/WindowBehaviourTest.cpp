@@ -9,9 +9,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTest>
-
 #include <gtest/gtest.h>
-
 #include <memory>
 
 using namespace tavrinel;

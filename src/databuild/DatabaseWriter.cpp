@@ -1,0 +1,117 @@
+#include "DatabaseWriter.h"
+
+#include "SourceError.h"
+#include "store/SqliteHandles.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace tavrinel::databuild {
+
+namespace {
+
+using Database = DatabaseHandle;
+using Statement = StatementHandle;
+
+const char* const Schema = R"(
+CREATE TABLE RNames(
+    NAME_SET TEXT NOT NULL,
+    GENDER TEXT NOT NULL,
+    GivenName TEXT NOT NULL,
+    MiddleInitial TEXT NOT NULL,
+    Surname TEXT NOT NULL);
+CREATE TABLE RAddress(
+    Country TEXT NOT NULL,
+    Street TEXT NOT NULL,
+    City TEXT NOT NULL,
+    State TEXT NOT NULL,
+    ZipCode TEXT NOT NULL,
+    Telephone TEXT NOT NULL);
+)";
+
+class Writer {
+public:
+    explicit Writer(const QString& path) {
+        sqlite3* raw = nullptr;
+        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
+                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+        db_.reset(raw);
+        Check(rc);
+    }
+
+    void Execute(const char* sql) { Check(sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr)); }
+
+    Statement Prepare(const char* sql) {
+        sqlite3_stmt* raw = nullptr;
+        Check(sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr));
+        return Statement(raw);
+    }
+
+    void Insert(sqlite3_stmt* statement, std::initializer_list<const QString*> values) {
+        int index = 1;
+        for (const QString* value : values) {
+            const QByteArray utf8 = value->toUtf8();
+            Check(sqlite3_bind_text(statement, index++, utf8.constData(),
+                                    static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
+        }
+        if (sqlite3_step(statement) != SQLITE_DONE)
+            Check(sqlite3_errcode(db_.get()));
+        Check(sqlite3_reset(statement));
+    }
+
+private:
+    void Check(int rc) {
+        if (rc != SQLITE_OK)
+            throw SourceError(QStringLiteral("writing the database failed: %1")
+                                  .arg(QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get())
+                                                             : sqlite3_errstr(rc))));
+    }
+
+    Database db_;
+};
+
+void WriteRows(Writer& writer, const DatabaseContent& content) {
+    writer.Execute(Schema);
+    writer.Execute("BEGIN");
+    const Statement names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
+    for (const NameRow& row : content.names)
+        writer.Insert(names.get(), {&row.nameSet, &row.gender, &row.givenName,
+                                    &row.middleInitial, &row.surname});
+    const Statement addresses = writer.Prepare("INSERT INTO RAddress VALUES(?, ?, ?, ?, ?, ?)");
+    for (const AddressRow& row : content.addresses)
+        writer.Insert(addresses.get(), {&row.country, &row.street, &row.city, &row.state,
+                                        &row.zipCode, &row.telephone});
+    writer.Execute("COMMIT");
+}
+
+} // namespace
+
+DatabaseContent GenerateContent(const QString& dataDirectory) {
+    const QDir data(dataDirectory);
+    DatabaseContent content;
+    for (const NameCategory& category : LoadNameCategories(data.filePath("names"))) {
+        for (const Gender gender : BothGenders) {
+            auto rows = GenerateNameRows(category, gender, NameRowsPerCategoryAndGender);
+            content.names.insert(content.names.end(), rows.begin(), rows.end());
+        }
+    }
+    for (const CountrySource& country : LoadCountries(data.filePath("addresses"))) {
+        auto rows = GenerateAddressRows(country, AddressRowsPerCountry);
+        content.addresses.insert(content.addresses.end(), rows.begin(), rows.end());
+    }
+    return content;
+}
+
+void WriteDatabase(const QString& path, const DatabaseContent& content) {
+    const QString partial = path + QStringLiteral(".partial");
+    QFile::remove(partial);
+    {
+        Writer writer(partial);
+        WriteRows(writer, content);
+    }
+    QFile::remove(path);
+    if (!QFile::rename(partial, path))
+        throw SourceError(QStringLiteral("%1: cannot be replaced").arg(path));
+}
+
+} // namespace tavrinel::databuild

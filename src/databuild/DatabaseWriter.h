@@ -1,0 +1,28 @@
+#pragma once
+
+#include "AddressSources.h"
+#include "NameSources.h"
+
+#include <QString>
+
+#include <vector>
+
+namespace tavrinel::databuild {
+
+inline constexpr int NameRowsPerCategoryAndGender = 500;
+inline constexpr int AddressRowsPerCountry = 250;
+
+struct DatabaseContent {
+    std::vector<NameRow> names;
+    std::vector<AddressRow> addresses;
+};
+
+// The rows of the names database for the sources under `dataDirectory`
+// (names/ and addresses/). The same sources always give the same rows.
+DatabaseContent GenerateContent(const QString& dataDirectory);
+
+// Writes `content` as a new SQLite database at `path`, replacing any file
+// there only once the new one is complete.
+void WriteDatabase(const QString& path, const DatabaseContent& content);
+
+} // namespace tavrinel::databuild
