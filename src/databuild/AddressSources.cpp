@@ -7,14 +7,13 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-
 #include <set>
 
 namespace tavrinel::databuild {
 
 namespace {
 
-const QStringList CountryKeys = {"name",         "street_format", "number_max", "phone_format",
+const QStringList CountryKeys = {"name",        "street_format", "number_max", "phone_format",
                                  "zip_pattern", "phone_pattern", "uses_state"};
 
 QMap<QString, QString> ReadSettings(const QString& path) {
@@ -58,7 +57,8 @@ CountrySource LoadCountry(const QString& directory) {
     country.phonePattern = settings["phone_pattern"];
     country.usesState = settings["uses_state"] == QLatin1String("yes");
     if (country.numberMax < 1)
-        throw SourceError(QStringLiteral("%1: number_max must be a positive number").arg(directory));
+        throw SourceError(
+            QStringLiteral("%1: number_max must be a positive number").arg(directory));
 
     const QString placesPath = dir.filePath("places.tsv");
     const QStringList header = {"City", "State", "ZipCode", "AreaCode", "PhoneFormat"};
@@ -105,16 +105,16 @@ std::vector<AddressRow> GenerateAddressRows(const CountrySource& country, int co
                     .arg(country.slug)
                     .arg(count));
         const Place& place = Pick(country.places, random);
-        const QString number = QString::number(1 + random.Below(static_cast<std::uint64_t>(country.numberMax)));
+        const QString number =
+            QString::number(1 + random.Below(static_cast<std::uint64_t>(country.numberMax)));
         QString street = country.streetFormat;
         street.replace(QStringLiteral("{street}"), Pick(country.streets, random));
         street.replace(QStringLiteral("{number}"), number);
-        const QString& phoneFormat = place.phoneFormat.isEmpty() ? country.phoneFormat
-                                                                 : place.phoneFormat;
+        const QString& phoneFormat =
+            place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
         const QString telephone = ExpandPhoneFormat(phoneFormat, place.areaCode, random);
         // One address per street line and place keeps every row distinct.
-        if (!seenStreetLines.insert(street + QLatin1Char('\t') + place.zipCode + place.city)
-                 .second)
+        if (!seenStreetLines.insert(street + QLatin1Char('\t') + place.zipCode + place.city).second)
             continue;
         rows.push_back({country.name, street, place.city, place.state, place.zipCode, telephone});
     }

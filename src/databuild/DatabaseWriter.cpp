@@ -39,7 +39,9 @@ public:
         Check(rc);
     }
 
-    void Execute(const char* sql) { Check(sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr)); }
+    void Execute(const char* sql) {
+        Check(sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr));
+    }
 
     Statement Prepare(const char* sql) {
         sqlite3_stmt* raw = nullptr;
@@ -62,9 +64,9 @@ public:
 private:
     void Check(int rc) {
         if (rc != SQLITE_OK)
-            throw SourceError(QStringLiteral("writing the database failed: %1")
-                                  .arg(QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get())
-                                                             : sqlite3_errstr(rc))));
+            throw SourceError(
+                QStringLiteral("writing the database failed: %1")
+                    .arg(QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc))));
     }
 
     Database db_;
@@ -75,12 +77,16 @@ void WriteRows(Writer& writer, const DatabaseContent& content) {
     writer.Execute("BEGIN");
     const Statement names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
     for (const NameRow& row : content.names)
-        writer.Insert(names.get(), {&row.nameSet, &row.gender, &row.givenName,
-                                    &row.middleInitial, &row.surname});
+        writer.Insert(names.get(), {&row.nameSet, &row.gender, &row.givenName, &row.middleInitial,
+                                    &row.surname});
     const Statement addresses = writer.Prepare("INSERT INTO RAddress VALUES(?, ?, ?, ?, ?, ?)");
     for (const AddressRow& row : content.addresses)
         writer.Insert(addresses.get(), {&row.country, &row.street, &row.city, &row.state,
                                         &row.zipCode, &row.telephone});
+    // The queries filter by category and gender or by country; these indexes
+    // let them visit only the matching rows (see bench/).
+    writer.Execute("CREATE INDEX RNamesBySetAndGender ON RNames(NAME_SET, GENDER);"
+                   "CREATE INDEX RAddressByCountry ON RAddress(Country);");
     writer.Execute("COMMIT");
 }
 

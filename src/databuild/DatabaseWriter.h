@@ -4,7 +4,6 @@
 #include "NameSources.h"
 
 #include <QString>
-
 #include <vector>
 
 namespace tavrinel::databuild {

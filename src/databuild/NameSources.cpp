@@ -6,7 +6,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-
 #include <set>
 #include <tuple>
 
@@ -38,8 +37,8 @@ NameCategory LoadNameCategory(const QString& path) {
         const QString& gender = row.fields[1];
         const QString& name = row.fields[2];
         const auto fail = [&](const char* why) {
-            return SourceError(QStringLiteral("%1:%2: %3").arg(path).arg(row.line).arg(
-                QString::fromLatin1(why)));
+            return SourceError(
+                QStringLiteral("%1:%2: %3").arg(path).arg(row.line).arg(QString::fromLatin1(why)));
         };
         if (name.isEmpty())
             throw fail("empty name");
@@ -64,8 +63,8 @@ NameCategory LoadNameCategory(const QString& path) {
     }
     for (const Gender gender : BothGenders) {
         if (category.GivenNames(gender).isEmpty() || category.Surnames(gender).isEmpty())
-            throw SourceError(QStringLiteral("%1: no %2 given names or surnames")
-                                  .arg(path, GenderWord(gender)));
+            throw SourceError(
+                QStringLiteral("%1: no %2 given names or surnames").arg(path, GenderWord(gender)));
     }
     return category;
 }
@@ -83,8 +82,8 @@ std::vector<NameCategory> LoadNameCategories(const QString& directory) {
 std::vector<NameRow> GenerateNameRows(const NameCategory& category, Gender gender, int count) {
     const QStringList& givenNames = category.GivenNames(gender);
     const QStringList& surnames = category.Surnames(gender);
-    const auto possible = static_cast<long long>(givenNames.size()) * givenNames.size() *
-                          surnames.size();
+    const auto possible =
+        static_cast<long long>(givenNames.size()) * givenNames.size() * surnames.size();
     if (possible < count * 4LL)
         throw SourceError(QStringLiteral("%1: too few %2 names for %3 distinct rows")
                               .arg(category.name, GenderWord(gender))

@@ -2,7 +2,6 @@
 
 #include <QString>
 #include <QStringList>
-
 #include <array>
 #include <vector>
 
@@ -22,9 +21,7 @@ struct NameCategory {
     const QStringList& GivenNames(Gender gender) const {
         return givenNames[static_cast<int>(gender)];
     }
-    const QStringList& Surnames(Gender gender) const {
-        return surnames[static_cast<int>(gender)];
-    }
+    const QStringList& Surnames(Gender gender) const { return surnames[static_cast<int>(gender)]; }
 };
 
 NameCategory LoadNameCategory(const QString& path);
