@@ -1,5 +1,6 @@
 #include "Main.h"
 
+#include "app/Application.h"
 #include "generation/GenerationPass.h"
 #include "ui/BuildSettings.h"
 #include "ui/Shell.h"
@@ -55,31 +56,36 @@ int TForm1::OuterHeight() const {
 }
 
 void TForm1::BGenerateClick() {
-    ArmTimer();
+    RunEventHandler([this] { ArmTimer(); });
 }
 
 void TForm1::TimerTimer() {
-    Timer.stop();
-    if (!SQLConnection.Connected()) {
-        SQLConnection.Open();
-        return;
-    }
-    GenerateName();
+    RunEventHandler([this] {
+        Timer.stop();
+        if (!SQLConnection.Connected()) {
+            SQLConnection.Open();
+            return;
+        }
+        GenerateName();
+    });
 }
 
 void TForm1::RadioButton1Click() {
-    Panel1->setEnabled(RadioButton2->isChecked());
+    RunEventHandler([this] { Panel1->setEnabled(RadioButton2->isChecked()); });
 }
 
 void TForm1::CInformationsClick() {
-    const bool enabled = CInformations->isChecked();
-    PInfo->setEnabled(enabled);
-    for (QWidget* control : PInfo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        control->setEnabled(enabled);
+    RunEventHandler([this] {
+        const bool enabled = CInformations->isChecked();
+        PInfo->setEnabled(enabled);
+        for (QWidget* control :
+             PInfo->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            control->setEnabled(enabled);
+    });
 }
 
 void TForm1::LinkLabelLinkClick(const QString& link) {
-    ShellOpen(link);
+    RunEventHandler([&link] { ShellOpen(link); });
 }
 
 void TForm1::FormShow() {
@@ -107,7 +113,7 @@ void TForm1::showEvent(QShowEvent* event) {
     shown_ = true;
     ApplyMinimumOuterSize();
     CentreOnScreenOnce();
-    FormShow();
+    RunEventHandler([this] { FormShow(); });
 }
 
 void TForm1::resizeEvent(QResizeEvent* event) {
@@ -135,7 +141,7 @@ void TForm1::OuterSizeMayHaveChanged() {
     if (outer == lastOuterSize_)
         return;
     lastOuterSize_ = outer;
-    FormResize();
+    RunEventHandler([this] { FormResize(); });
 }
 
 void TForm1::ArmTimer() {

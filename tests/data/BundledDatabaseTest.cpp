@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QMap>
 #include <QRegularExpression>
+#include <QSet>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -167,6 +168,21 @@ TEST(BundledDatabaseTest, EveryCategoryAndCountryGeneratesARecord) {
         EXPECT_FALSE(lines[4].isEmpty()) << selection.country.toStdString();     // street
         EXPECT_FALSE(lines.last().isEmpty()) << selection.country.toStdString(); // telephone
     }
+}
+
+TEST(BundledDatabaseTest, PassesInARowGiveDifferentNames) {
+    tavrinel::testing::TemporaryWorkingDirectory directory;
+    ASSERT_TRUE(QFile::copy(BundledDatabase, directory.filePath("Tavrinel.sqlite")));
+    TSQLConnection connection;
+    TStrings output;
+    TSelection selection; // all categories, male, first and last name
+    QSet<QString> names;
+    for (int pass = 0; pass < 20; ++pass) {
+        RunGenerationPass(selection, connection, output);
+        ASSERT_EQ(output.Lines().size(), 2);
+        names.insert(output.Lines().at(1));
+    }
+    EXPECT_GT(names.size(), 10);
 }
 
 } // namespace

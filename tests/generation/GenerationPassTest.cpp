@@ -3,6 +3,7 @@
 #include "generation/OutputLines.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
+#include "support/CountingLines.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -13,14 +14,6 @@ using namespace tavrinel;
 using namespace tavrinel::testing;
 
 namespace {
-
-class CountingLines : public TStrings {
-public:
-    int changes = 0;
-
-protected:
-    void Changed() override { ++changes; }
-};
 
 // One name record per category and gender, so that every draw is predictable.
 const std::string Names = std::string(NamesSchema) + R"(

@@ -1,18 +1,13 @@
 #include "generation/OutputLines.h"
 
+#include "support/CountingLines.h"
+
 #include <gtest/gtest.h>
 
 using namespace tavrinel;
+using namespace tavrinel::testing;
 
 namespace {
-
-class CountingLines : public TStrings {
-public:
-    int changes = 0;
-
-protected:
-    void Changed() override { ++changes; }
-};
 
 TEST(OutputLinesTest, AddSplitsCrLfPairsIntoLines) {
     TStrings lines;

@@ -37,18 +37,38 @@ TEST(ApplicationTest, ExceptionLeavingAHandlerIsShownAndTheProgramCarriesOn) {
     QApplication::setApplicationDisplayName("Tavrinel");
     ModalBoxWatcher boxes;
     QPushButton button;
-    QObject::connect(&button, &QPushButton::clicked,
-                     [] { throw std::runtime_error("no such table: RNames"); });
+    QObject::connect(&button, &QPushButton::clicked, [] {
+        RunEventHandler([] { throw std::runtime_error("no such table: RNames"); });
+    });
     button.show();
     QTest::mouseClick(&button, Qt::LeftButton);
-    QTimer::singleShot(0, &button, [] { throw std::runtime_error(""); });
+    QTest::mouseClick(&button, Qt::LeftButton);
     ASSERT_TRUE(WaitUntil([&] { return boxes.boxes().size() == 2; }));
 
     EXPECT_EQ(boxes.boxes()[0].title, "Tavrinel");
     EXPECT_EQ(boxes.boxes()[0].text, "no such table: RNames.");
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.boxes()[0].buttons, QStringList({"OK"}));
-    EXPECT_EQ(boxes.boxes()[1].text, "");
+}
+
+// An object whose event handler fails without going through the program's
+// own handlers: the application object still reports it.
+class FailingObject : public QObject {
+public:
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::User)
+            throw std::runtime_error("");
+        return QObject::event(event);
+    }
+};
+
+TEST(ApplicationTest, ExceptionsReachingTheEventLoopAreShownToo) {
+    ModalBoxWatcher boxes;
+    FailingObject object;
+    QEvent event(QEvent::User);
+    EXPECT_FALSE(QApplication::sendEvent(&object, &event));
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "");
 }
 
 TEST(StyleTest, MissingStyleIsReportedInAnErrorDialogAndTheDefaultLookStays) {
