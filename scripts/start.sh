@@ -13,5 +13,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Start it from a desktop session, or under a virtual display: xvfb-run -a bash scripts/start.sh" >&2
     exit 1
 fi
-cd build/release
+cd build/release/bin
 exec ./tavrinel
