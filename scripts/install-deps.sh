@@ -8,7 +8,7 @@ packages=(
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-wine fonts-dejavu-core
-    xvfb xauth x11-apps imagemagick
+    xvfb xauth
 )
 
 missing=()
