@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QScreen>
-#include <QWindow>
 
 namespace tavrinel {
 

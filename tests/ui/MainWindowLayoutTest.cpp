@@ -5,6 +5,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
+#include <QFontInfo>
 #include <QImage>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -173,6 +175,13 @@ TEST_F(MainWindowLayoutTest, FontsAreTahomaAtTheirPixelHeights) {
     EXPECT_EQ(Control<QWidget>("mResult")->font().pixelSize(), 15);
     EXPECT_EQ(Control<QWidget>("Label1")->font().pixelSize(), 15);
     EXPECT_EQ(Control<QWidget>("BGenerate")->font().pixelSize(), 19);
+
+    // Where Debian's metric-compatible Tahoma is installed, the program
+    // registers it and the controls really draw with it.
+    if (QFile::exists("/usr/share/wine/fonts/tahoma.ttf")) {
+        RegisterFallbackFonts();
+        EXPECT_EQ(QFontInfo(Control<QWidget>("CName")->font()).family(), "Tahoma");
+    }
 }
 
 const struct Placement {
