@@ -1,5 +1,6 @@
 // One generation pass on the bundled names database, against the bare SQLite
-// queries it is made of, with and without an index on the filtered columns.
+// queries it is made of, with and without the database's indexes; and the
+// cost of creating and showing the main window, the bulk of start-up.
 
 #include "generation/ContactSection.h"
 #include "generation/GenerationPass.h"
@@ -7,8 +8,10 @@
 #include "generation/OutputLines.h"
 #include "store/SQLConnection.h"
 #include "store/SqliteHandles.h"
+#include "ui/Main.h"
+#include "ui/Theme.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -119,10 +122,25 @@ BENCHMARK(BM_BareQueries_SpecificCategoriesChosenCountry)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
 
+void BM_CreateAndShowMainWindow(benchmark::State& state) {
+    const DatabaseCopy copy(false);
+    for (auto _ : state) {
+        TForm1 form;
+        form.show();
+        QApplication::processEvents();
+        benchmark::DoNotOptimize(form.isVisible());
+    }
+}
+BENCHMARK(BM_CreateAndShowMainWindow)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QCoreApplication application(argc, argv);
+    // The window is measured without a display; the style is applied as at start-up.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    ApplyStyle(ApplicationStyleName);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -123,7 +123,7 @@ void TForm1::resizeEvent(QResizeEvent* event) {
 
 void TForm1::moveEvent(QMoveEvent* event) {
     QWidget::moveEvent(event);
-    // The window manager's frame arrives after the first resize, with a move.
+    // The window manager may add its frame after the first resize.
     OuterSizeMayHaveChanged();
 }
 
