@@ -81,30 +81,29 @@ void TGridPanel::resizeEvent(QResizeEvent* event) {
 
 void TGridPanel::changeEvent(QEvent* event) {
     QFrame::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange)
-        KeepChildrenLookingEnabled();
+    if (event->type() == QEvent::EnabledChange || event->type() == QEvent::PaletteChange) {
+        for (QObject* child : children())
+            KeepLookingEnabled(child);
+    }
 }
 
 void TGridPanel::childEvent(QChildEvent* event) {
     QFrame::childEvent(event);
     if (event->type() == QEvent::ChildPolished)
-        KeepChildrenLookingEnabled();
+        KeepLookingEnabled(event->child());
 }
 
-void TGridPanel::KeepChildrenLookingEnabled() {
-    for (QObject* object : children()) {
-        auto* child = qobject_cast<QWidget*>(object);
-        if (!child)
-            continue;
-        QPalette palette = child->palette();
-        for (int role = 0; role < QPalette::NColorRoles; ++role) {
-            const auto colorRole = static_cast<QPalette::ColorRole>(role);
-            palette.setBrush(QPalette::Disabled, colorRole,
-                             palette.brush(QPalette::Active, colorRole));
-        }
-        if (palette != child->palette())
-            child->setPalette(palette);
+void TGridPanel::KeepLookingEnabled(QObject* object) {
+    auto* child = qobject_cast<QWidget*>(object);
+    if (!child)
+        return;
+    QPalette palette = child->palette();
+    for (int role = 0; role < QPalette::NColorRoles; ++role) {
+        const auto colorRole = static_cast<QPalette::ColorRole>(role);
+        palette.setBrush(QPalette::Disabled, colorRole, palette.brush(QPalette::Active, colorRole));
     }
+    if (palette != child->palette())
+        child->setPalette(palette);
 }
 
 } // namespace tavrinel

@@ -41,7 +41,7 @@ protected:
     void childEvent(QChildEvent* event) override;
 
 private:
-    void KeepChildrenLookingEnabled();
+    static void KeepLookingEnabled(QObject* child);
 
     int columns_ = 1;
     int rows_ = 1;
