@@ -14,7 +14,6 @@ public:
     explicit TLinkLabel(QWidget* parent = nullptr);
 
     void SetLink(const QString& target, const QString& visibleText);
-    const QString& Target() const { return target_; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

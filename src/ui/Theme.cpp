@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFontDatabase>
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace tavrinel {
 
