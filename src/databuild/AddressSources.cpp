@@ -13,8 +13,9 @@ namespace tavrinel::databuild {
 
 namespace {
 
-const QStringList CountryKeys = {"name",        "street_format", "number_max", "phone_format",
-                                 "zip_pattern", "phone_pattern", "uses_state"};
+const QStringList CountryKeys = {"name",         "iso_code",    "calling_code",
+                                 "street_format", "number_max",  "phone_format",
+                                 "zip_pattern",   "phone_pattern", "uses_state"};
 
 QMap<QString, QString> ReadSettings(const QString& path) {
     QMap<QString, QString> settings;
@@ -50,6 +51,8 @@ CountrySource LoadCountry(const QString& directory) {
     CountrySource country;
     country.slug = QFileInfo(directory).fileName();
     country.name = settings["name"];
+    country.isoCode = settings["iso_code"];
+    country.callingCode = settings["calling_code"];
     country.streetFormat = settings["street_format"];
     country.numberMax = settings["number_max"].toInt();
     country.phoneFormat = settings["phone_format"];

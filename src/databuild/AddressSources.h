@@ -24,6 +24,8 @@ struct Place {
 struct CountrySource {
     QString slug;
     QString name;
+    QString isoCode;     // ISO 3166-1 alpha-2
+    QString callingCode; // international calling code, without "+"
     QString streetFormat; // with {number} and {street}
     int numberMax = 0;
     QString phoneFormat;  // {area}; # any digit; N a digit 2-9
