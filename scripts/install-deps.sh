@@ -7,8 +7,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev sqlite3
     libgtest-dev libgmock-dev libbenchmark-dev
+    libcli11-dev libicu-dev libphonenumber-dev
+    dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
-    xvfb xauth
+    xvfb xauth xdotool
 )
 
 missing=()

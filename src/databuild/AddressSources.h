@@ -4,9 +4,11 @@
 #include <QStringList>
 #include <vector>
 
-namespace tavrinel::databuild {
-
+namespace tavrinel {
 class Random;
+}
+
+namespace tavrinel::databuild {
 
 // A real place: city, region (where addresses write one), postal code,
 // telephone area code and, where its numbers differ from the country's, their

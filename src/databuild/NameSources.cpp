@@ -1,6 +1,6 @@
 #include "NameSources.h"
 
-#include "Random.h"
+#include "generation/Random.h"
 #include "SourceError.h"
 #include "TsvReader.h"
 

@@ -1,6 +1,6 @@
 #include "databuild/AddressSources.h"
 #include "databuild/NameSources.h"
-#include "databuild/Random.h"
+#include "generation/Random.h"
 #include "databuild/SourceError.h"
 #include "databuild/TsvReader.h"
 #include "support/Fixtures.h"
@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 using namespace tavrinel::databuild;
+using tavrinel::Random;
 
 namespace {
 

@@ -3,10 +3,11 @@
 #include <QString>
 #include <cstdint>
 
-namespace tavrinel::databuild {
+namespace tavrinel {
 
 // A small deterministic generator (SplitMix64), so that the same sources give
-// the same database on every platform and standard library.
+// the same database, and a seed the same records, on every platform and
+// standard library.
 class Random {
 public:
     explicit Random(std::uint64_t seed) : state_(seed) {}
@@ -43,4 +44,4 @@ private:
     std::uint64_t state_;
 };
 
-} // namespace tavrinel::databuild
+} // namespace tavrinel
