@@ -17,6 +17,17 @@ QString FormatReal(double value) {
 
 } // namespace
 
+bool TDataSet::Next() {
+    if (!hasRow_)
+        return false;
+    const int stepped = sqlite3_step(statement_.get());
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf16(
+            static_cast<const char16_t*>(sqlite3_errmsg16(sqlite3_db_handle(statement_.get())))));
+    hasRow_ = stepped == SQLITE_ROW;
+    return hasRow_;
+}
+
 TField TDataSet::FieldByName(const QString& name) const {
     const int column = ColumnIndex(name);
     if (column < 0)
