@@ -29,17 +29,25 @@ struct TFileCloser {
 };
 using FileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
-std::string DatabasePath(const TOptions& options) {
+struct TDatabaseChoice {
+    std::string path;
+    // When no database was given and none was found: where the run looked.
+    std::string searched;
+};
+
+TDatabaseChoice ChooseDatabase(const TOptions& options) {
     if (!options.database.empty())
-        return options.database;
+        return {options.database, {}};
     const std::vector<std::filesystem::path> candidates = DatabaseCandidates(ProgramDirectory());
+    std::string searched;
     for (const std::filesystem::path& candidate : candidates) {
         std::error_code error;
         if (std::filesystem::is_regular_file(candidate, error))
-            return candidate.string();
+            return {candidate.string(), {}};
+        searched += (searched.empty() ? "" : ", ") + candidate.string();
     }
     // None there: opening the first one reports the problem.
-    return candidates.front().string();
+    return {candidates.front().string(), searched};
 }
 
 std::uint64_t FreshSeed() {
@@ -126,7 +134,8 @@ FileHandle OpenOutput(const std::string& path) {
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
-    const std::string database = DatabasePath(options);
+    const TDatabaseChoice choice = ChooseDatabase(options);
+    const std::string& database = choice.path;
     TSQLConnection connection(QString::fromStdString(database), TSQLConnection::TAccess::ReadOnly);
     const TRecordFormat format(options.format);
     const TSelection& selection = options.selection;
@@ -143,7 +152,10 @@ int Run(const TOptions& options, const TConsole& console) {
                 addresses = LoadAddresses(connection, selection, format);
         }
     } catch (const EDatabaseError& error) {
-        throw TRunError(database + ": " + error.what());
+        const std::string hint = choice.searched.empty() ? ""
+                                                         : " (looked for " + choice.searched +
+                                                               "; name one with --database PATH)";
+        throw TRunError(database + ": " + error.what() + hint);
     }
     const TRowPool* const addressPool = addresses ? &*addresses : nullptr;
     std::optional<TRecordDrawer> drawer;

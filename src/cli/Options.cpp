@@ -56,9 +56,10 @@ std::string CountriesAccepted() {
 const char* const CountAccepted = "a whole number from 1 to 18446744073709551615";
 const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615";
 
-[[noreturn]] void Reject(const std::string& what, const std::string& value,
+[[noreturn]] void Reject(const char* option, const std::string& value,
                          const std::string& accepted) {
-    throw TUsageError(Program + ": unknown " + what + " \"" + value + "\"; accepted: " + accepted);
+    throw TUsageError(Program + ": " + option + " \"" + value +
+                      "\" is unknown; accepted: " + accepted);
 }
 
 bool SameWord(const std::string& left, const QString& right) {
@@ -99,7 +100,7 @@ QStringList CategoryCaptionsOf(const std::vector<std::string>& arguments) {
             const std::string name = part.trimmed().toStdString();
             const qsizetype index = IndexIn(CategoryCaptions(), name);
             if (index < 0)
-                Reject("category", name, CategoriesAccepted());
+                Reject("--category", name, CategoriesAccepted());
             captions.append(CategoryCaptions().at(index));
         }
     }
@@ -111,7 +112,7 @@ void SetCountry(TSelection& selection, const std::string& country) {
         return;
     const qsizetype index = IndexIn(CountryNames(), country);
     if (index < 0)
-        Reject("country", country, CountriesAccepted());
+        Reject("--country", country, CountriesAccepted());
     selection.countryIndex = static_cast<int>(index) + 1;
     selection.country = CountryNames().at(index);
 }
@@ -138,11 +139,13 @@ std::string AcceptedFor(const std::string& option) {
     return {};
 }
 
+// CLI11 starts the message of a missing value with the option's name.
 std::string UsageMessage(const CLI::ParseError& error) {
-    std::string message = error.what();
+    const std::string message = error.what();
     const std::string option = message.substr(0, message.find(':'));
-    if (const std::string accepted = AcceptedFor(option); !accepted.empty())
-        message += "; accepted: " + accepted;
+    const std::string accepted = AcceptedFor(option);
+    if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && !accepted.empty())
+        return Program + ": " + option + " needs a value; accepted: " + accepted;
     return Program + ": " + message + " (see --help)";
 }
 
@@ -208,12 +211,12 @@ void Declare(CLI::App& app, TRawOptions& raw) {
 TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
     TSelection& selection = options.selection;
-    selection.nameFormat = WordValue(NameFormats, raw.nameFormat, "name format");
-    selection.gender = WordValue(Genders, raw.gender, "gender");
+    selection.nameFormat = WordValue(NameFormats, raw.nameFormat, "--name-format");
+    selection.gender = WordValue(Genders, raw.gender, "--gender");
     selection.categories = CategoryCaptionsOf(raw.categories);
     selection.categoryMode =
         selection.categories.isEmpty() ? TCategoryMode::All : TCategoryMode::Specific;
-    const std::optional<TInformationKind> kind = WordValue(InformationKinds, raw.info, "info");
+    const std::optional<TInformationKind> kind = WordValue(InformationKinds, raw.info, "--info");
     selection.includeInformation = kind.has_value();
     selection.informationKind = kind.value_or(TInformationKind::AddressAndTelephone);
     SetCountry(selection, raw.country);
@@ -224,11 +227,11 @@ TOptions Interpret(const TRawOptions& raw) {
     if (!raw.seed.empty())
         options.seed = WholeNumber(raw.seed, "--seed", SeedAccepted, 0);
     options.unique = raw.unique;
-    options.format = WordValue(Formats, raw.format, "output format");
+    options.format = WordValue(Formats, raw.format, "--output");
     options.outputFile = raw.outputFile;
     options.database = raw.database;
     if (!raw.listing.empty())
-        options.listing = WordValue(Listings, raw.listing, "list");
+        options.listing = WordValue(Listings, raw.listing, "--list");
     return options;
 }
 
