@@ -3,6 +3,9 @@
 #include "cli/BuildInfo.h"
 #include "store/SQLConnection.h"
 
+#include <cstdint>
+#include <iterator>
+
 #if defined(_WIN32)
 #include <windows.h>
 #elif defined(__APPLE__)

@@ -1,4 +1,6 @@
 #include "GenerateRun.h"
+#include "cli/BuildInfo.h"
+#include "cli/DatabaseLocation.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
@@ -199,6 +201,19 @@ TEST_F(GenerateTest, WorkingDirectoryDatabaseComesFirst) {
     const GenerateRun run = Generate({"--category", "Danish", "--gender", "female"});
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "Name:\nMette Nielsen\n");
+}
+
+TEST(DatabaseLocationTest, WorkingDirectoryThenBesideTheProgramThenTheInstalledFolder) {
+    // With the usual layout, <prefix>/bin and <prefix>/libexec/tavrinel.
+    const std::filesystem::path installed =
+        (std::filesystem::path("/opt/t/bin") / tavrinel::cli::InstalledDatabaseFolder /
+         "Tavrinel.sqlite")
+            .lexically_normal();
+    const std::vector<std::filesystem::path> expected = {"Tavrinel.sqlite",
+                                                         "/opt/t/bin/Tavrinel.sqlite", installed};
+    EXPECT_EQ(tavrinel::cli::DatabaseCandidates("/opt/t/bin"), expected);
+    EXPECT_EQ(tavrinel::cli::DatabaseCandidates({}),
+              std::vector<std::filesystem::path>{"Tavrinel.sqlite"});
 }
 
 TEST_F(GenerateTest, ListsWhatTheDatabaseHoldsWithRowCounts) {
