@@ -38,12 +38,19 @@ TField TDataSet::FieldByName(const QString& name) const {
 int TDataSet::ColumnIndex(const QString& name) const {
     if (!statement_)
         return -1;
-    const int count = sqlite3_column_count(statement_.get());
-    for (int column = 0; column < count; ++column) {
-        const auto* columnName =
-            static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
-        if (columnName && QString::fromUtf16(columnName).compare(name, Qt::CaseInsensitive) == 0)
-            return column;
+    if (!columnNamesRead_) {
+        const int count = sqlite3_column_count(statement_.get());
+        for (int column = 0; column < count; ++column) {
+            const auto* columnName =
+                static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
+            columnNames_.append(columnName ? QString::fromUtf16(columnName) : QString());
+        }
+        columnNamesRead_ = true;
+    }
+    for (qsizetype column = 0; column < columnNames_.size(); ++column) {
+        const QString& columnName = columnNames_.at(column);
+        if (!columnName.isNull() && columnName.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(column);
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "SqliteHandles.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tavrinel {
 
@@ -40,6 +41,10 @@ private:
 
     StatementHandle statement_;
     bool hasRow_;
+    // The statement's column names, read once: callers stepping through many
+    // rows ask for the same columns on every row.
+    mutable QStringList columnNames_;
+    mutable bool columnNamesRead_ = false;
 };
 
 } // namespace tavrinel
