@@ -15,6 +15,8 @@ program=$PWD/$build/bin/tavrinel-generate
 database=$PWD/$build/bin/Tavrinel.sqlite
 records=${RECORDS:-1000000}
 faker_records=${FAKER_RECORDS:-$records}
+# Per format, long enough that loading the database (about 0.15 s) weighs little.
+format_records=${FORMAT_RECORDS:-10000000}
 [ -x "$program" ] || { echo "build $program first" >&2; exit 1; }
 
 missing=()
@@ -59,24 +61,24 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/versus.json" \
     -n tavrinel-generate "$program --database $database --count $records --info both --output jsonl --seed 1" \
     -n faker "node $work/faker.mjs $faker_records"
 
-echo "== tavrinel-generate, every output format ($records records) =="
+echo "== tavrinel-generate, every output format ($format_records records) =="
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/formats.json" \
     -n '{format}' --parameter-list format text,csv,json,jsonl \
-    "$program --database $database --count $records --info both --output {format} --seed 1"
+    "$program --database $database --count $format_records --info both --output {format} --seed 1"
 
-python3 - "$work/versus.json" "$work/formats.json" "$records" "$faker_records" <<'PY'
+python3 - "$work/versus.json" "$work/formats.json" "$records" "$faker_records" "$format_records" <<'PY'
 import json, sys
 versus, formats = (json.load(open(p))["results"] for p in sys.argv[1:3])
-records, faker_records = int(sys.argv[3]), int(sys.argv[4])
+records, faker_records, format_records = (int(n) for n in sys.argv[3:6])
 rate = {r["command"]: (records if r["command"] != "faker" else faker_records) / r["mean"] for r in versus}
 print("\n| program | records | mean time | records/s |\n|---|---|---|---|")
 for r in versus:
     n = records if r["command"] != "faker" else faker_records
     print(f"| {r['command']} | {n:,} | {r['mean']:.3f} s | {n / r['mean']:,.0f} |")
 print(f"\ntavrinel-generate / faker, records per second: {rate['tavrinel-generate'] / rate['faker']:.0f}x")
-print("\n| format | mean time | records/s |\n|---|---|---|")
+print(f"\n| format ({format_records:,} records) | mean time | records/s |\n|---|---|---|")
 for r in formats:
-    print(f"| {r['command']} | {r['mean']:.3f} s | {records / r['mean']:,.0f} |")
+    print(f"| {r['command']} | {r['mean']:.3f} s | {format_records / r['mean']:,.0f} |")
 PY
 
 echo "== peak memory (maximum resident set size) =="
