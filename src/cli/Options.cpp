@@ -6,7 +6,6 @@
 
 #include <CLI/CLI.hpp>
 #include <QStringList>
-#include <array>
 #include <charconv>
 #include <utility>
 

@@ -1,7 +1,5 @@
 #include "RecordFormat.h"
 
-#include <array>
-
 namespace tavrinel::cli {
 
 namespace {
