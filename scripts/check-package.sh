@@ -82,6 +82,11 @@ done
 [ "$missing" -ne 0 ] || pass "the package lists all ${#expected[@]} expected files"
 
 echo "== Installing =="
+# apt would keep an installed build of the same version instead of this one.
+if dpkg-query -W -f='${Status}' tavrinel 2>/dev/null | grep -q "install ok installed"; then
+    echo "Removing the tavrinel installed before, to install this build from scratch"
+    apt_get remove -y -q tavrinel
+fi
 installed_by_us=yes
 apt_get install -y -q "./$deb"
 dpkg -L tavrinel | sort >"$work/installed"
@@ -90,6 +95,20 @@ for path in "${expected[@]}"; do
     [ -e "$path" ] || { fail "$path is not installed"; missing=$((missing + 1)); }
 done
 [ "$missing" -ne 0 ] || pass "installed $(grep -c . "$work/installed") paths, the expected files among them"
+
+echo "== Desktop entry and AppStream data, installed =="
+if desktop-file-validate /usr/share/applications/$app.desktop >"$work/desktop.out" 2>&1 &&
+    [ ! -s "$work/desktop.out" ]; then
+    pass "desktop-file-validate: no remarks"
+else
+    cat "$work/desktop.out" >&2
+    fail "desktop-file-validate on the installed desktop entry"
+fi
+if appstreamcli validate --no-net /usr/share/metainfo/$app.metainfo.xml; then
+    pass "appstreamcli validate --no-net"
+else
+    fail "appstreamcli validate on the installed metainfo"
+fi
 
 echo "== tavrinel-generate, installed =="
 if [ -n "$has_generate" ]; then
