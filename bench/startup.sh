@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Start-up of Tavrinel against a bare Qt window showing one label of the same
-# size, built from the same Qt: time from exec until the window is mapped, and
-# resident memory once it has settled. Both run under one private Xvfb, turn
+# size, built from the same Qt: time from exec until the window is mapped, the
+# CPU time used by then, and resident memory once the window has settled. Both run under one private Xvfb, turn
 # about (baseline, Tavrinel, baseline, ...), so that load on the machine hits
 # both alike; the table gives medians and Tavrinel's ratios to the baseline.
 #
@@ -57,14 +57,16 @@ median() { # name column
 }
 
 base_ms=$(median baseline 2)
-base_kb=$(median baseline 3)
+base_cpu=$(median baseline 3)
+base_kb=$(median baseline 4)
 app_ms=$(median tavrinel 2)
-app_kb=$(median tavrinel 3)
-awk -v runs="$runs" -v settle="$settle" -v bms="$base_ms" -v bkb="$base_kb" \
-    -v ams="$app_ms" -v akb="$app_kb" 'BEGIN {
+app_cpu=$(median tavrinel 3)
+app_kb=$(median tavrinel 4)
+awk -v runs="$runs" -v settle="$settle" -v bms="$base_ms" -v bcpu="$base_cpu" -v bkb="$base_kb" \
+    -v ams="$app_ms" -v acpu="$app_cpu" -v akb="$app_kb" 'BEGIN {
     printf "medians of %d interleaved runs; memory read %d ms after the window mapped\n", runs, settle
-    printf "| program | exec to visible | VmRSS once shown |\n|---|---|---|\n"
-    printf "| label window (baseline) | %.1f ms | %.1f MiB |\n", bms, bkb / 1024
-    printf "| tavrinel | %.1f ms | %.1f MiB |\n", ams, akb / 1024
-    printf "| ratio | %.2f | %.2f |\n", ams / bms, akb / bkb
+    printf "| program | exec to visible | CPU until visible | VmRSS once shown |\n|---|---|---|---|\n"
+    printf "| label window (baseline) | %.1f ms | %.1f ms | %.1f MiB |\n", bms, bcpu, bkb / 1024
+    printf "| tavrinel | %.1f ms | %.1f ms | %.1f MiB |\n", ams, acpu, akb / 1024
+    printf "| ratio | %.2f | %.2f | %.2f |\n", ams / bms, acpu / bcpu, akb / bkb
 }'

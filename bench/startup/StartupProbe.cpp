@@ -1,6 +1,8 @@
 // Starts a program and reports, on one line, the milliseconds from exec until
-// X maps its first top-level window and its resident memory once the window
-// has settled: "<ms> <VmRSS kB>". The program is then terminated.
+// X maps its first top-level window, the CPU milliseconds its threads had used
+// by then (steadier than wall time on a busy machine), and its resident memory
+// once the window has settled: "<ms> <cpu ms> <VmRSS kB>". The program is then
+// terminated.
 //
 //   startup_probe <settle-ms> <program> [arguments...]
 //
@@ -11,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <poll.h>
@@ -60,6 +63,20 @@ long ResidentKilobytes(pid_t pid) {
             return std::strtol(line.c_str() + 6, nullptr, 10);
     }
     return -1;
+}
+
+// CPU time of all threads of `pid` so far, from the scheduler's own account.
+double CpuMilliseconds(pid_t pid) {
+    double nanoseconds = 0;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& task : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(task.path() / "schedstat");
+        double onCpu = 0;
+        if (schedstat >> onCpu)
+            nanoseconds += onCpu;
+    }
+    return nanoseconds / 1e6;
 }
 
 // Waits for the MapNotify of a top-level window of `pid`; false on time-out.
@@ -112,6 +129,7 @@ int main(int argc, char* argv[]) {
 
     const bool mapped = WaitForMappedWindow(connection.get(), child, pidAtom);
     const auto visible = Clock::now();
+    const double cpu = CpuMilliseconds(child);
     if (mapped)
         std::this_thread::sleep_for(std::chrono::milliseconds(settleMs));
     const long rss = ResidentKilobytes(child);
@@ -121,7 +139,7 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s: no window appeared\n", argv[2]);
         return 1;
     }
-    std::printf("%.3f %ld\n", std::chrono::duration<double, std::milli>(visible - start).count(),
-                rss);
+    std::printf("%.3f %.3f %ld\n",
+                std::chrono::duration<double, std::milli>(visible - start).count(), cpu, rss);
     return 0;
 }
