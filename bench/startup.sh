@@ -9,7 +9,8 @@
 #
 # The build directory must be configured with -DTAVRINEL_BUILD_BENCHMARKS=ON
 # (default build/dev); runs defaults to 21, settle time to 500 ms
-# (STARTUP_SETTLE_MS).
+# (STARTUP_SETTLE_MS). STARTUP_COMPARE=<bin folder of another build> adds
+# that build's Tavrinel to the same rounds, for a before and after.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -37,36 +38,48 @@ export DISPLAY=:$(head -n1 "$display_file")
 export QT_QPA_PLATFORM=xcb XDG_RUNTIME_DIR=$runtime
 unset QT_SCALE_FACTOR QT_SCREEN_SCALE_FACTORS
 
-# Tavrinel opens its database from the working directory.
-cd "$bin"
-measure() { # name program
-    "$probe" "$settle" "$2" | sed "s/^/$1 /" >>"$results"
+# The programs in the order each round starts them: name, folder, executable.
+# Tavrinel opens its database from its working directory, its own folder.
+programs=("baseline|$bin|startup_baseline" "tavrinel|$bin|tavrinel")
+if [ -n "${STARTUP_COMPARE:-}" ]; then
+    # Another build of Tavrinel (for example of an older commit) in the same rounds.
+    programs+=("compared|$(realpath "$STARTUP_COMPARE")|tavrinel")
+fi
+measure() { # name folder executable settle-ms
+    (cd "$2" && "$probe" "$4" "$2/$3") | sed "s/^/$1 /"
 }
 
 # One untimed start of each fills the file cache.
-"$probe" 0 "$bin/startup_baseline" >/dev/null
-"$probe" 0 "$bin/tavrinel" >/dev/null
+for program in "${programs[@]}"; do
+    IFS='|' read -r name folder executable <<<"$program"
+    measure "$name" "$folder" "$executable" 0 >/dev/null
+done
 for _ in $(seq "$runs"); do
-    measure baseline "$bin/startup_baseline"
-    measure tavrinel "$bin/tavrinel"
+    for program in "${programs[@]}"; do
+        IFS='|' read -r name folder executable <<<"$program"
+        measure "$name" "$folder" "$executable" "$settle" >>"$results"
+    done
 done
 
-median() { # name column
-    awk -v name="$1" -v column="$2" '$1 == name { print $column }' "$results" | sort -g |
-        awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
-}
-
-base_ms=$(median baseline 2)
-base_cpu=$(median baseline 3)
-base_kb=$(median baseline 4)
-app_ms=$(median tavrinel 2)
-app_cpu=$(median tavrinel 3)
-app_kb=$(median tavrinel 4)
-awk -v runs="$runs" -v settle="$settle" -v bms="$base_ms" -v bcpu="$base_cpu" -v bkb="$base_kb" \
-    -v ams="$app_ms" -v acpu="$app_cpu" -v akb="$app_kb" 'BEGIN {
-    printf "medians of %d interleaved runs; memory read %d ms after the window mapped\n", runs, settle
-    printf "| program | exec to visible | CPU until visible | VmRSS once shown |\n|---|---|---|---|\n"
-    printf "| label window (baseline) | %.1f ms | %.1f ms | %.1f MiB |\n", bms, bcpu, bkb / 1024
-    printf "| tavrinel | %.1f ms | %.1f ms | %.1f MiB |\n", ams, acpu, akb / 1024
-    printf "| ratio | %.2f | %.2f | %.2f |\n", ams / bms, acpu / bcpu, akb / bkb
-}'
+echo "medians of $runs interleaved runs; memory read $settle ms after the window mapped"
+echo "| program | exec to visible | CPU until visible | VmRSS once shown | ratios to the baseline |"
+echo "|---|---|---|---|---|"
+awk '
+    { ms[$1] = ms[$1] " " $2; cpu[$1] = cpu[$1] " " $3; kb[$1] = kb[$1] " " $4 }
+    function median(list,    v, n, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; i++)
+            for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; j--) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    END {
+        bms = median(ms["baseline"]); bcpu = median(cpu["baseline"]); bkb = median(kb["baseline"])
+        split("baseline tavrinel compared", order, " ")
+        for (k = 1; k <= 3; k++) {
+            name = order[k]
+            if (!(name in ms)) continue
+            m = median(ms[name]); c = median(cpu[name]); r = median(kb[name])
+            label = name == "baseline" ? "label window (baseline)" : name == "compared" ? "tavrinel, compared build" : "tavrinel"
+            printf "| %s | %.1f ms | %.1f ms | %.1f MiB | %.2f / %.2f / %.2f |\n", label, m, c, r / 1024, m / bms, c / bcpu, r / bkb
+        }
+    }' "$results"
