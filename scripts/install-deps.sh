@@ -10,7 +10,7 @@ packages=(
     libcli11-dev libicu-dev libphonenumber-dev
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
-    libxcb1-dev xvfb xauth xdotool
+    libx11-dev libxcb1-dev xvfb xauth xdotool
 )
 
 missing=()
