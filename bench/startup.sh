@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Start-up of Tavrinel against a bare Qt window showing one label of the same
 # size, built from the same Qt: time from exec until the window is mapped, the
-# CPU time used by then, and resident memory once the window has settled. Both run under one private Xvfb, turn
+# CPU time used by then, time from exec until the program first draws into
+# the window, and resident memory once the window has settled. Both run under one private Xvfb, turn
 # about (baseline, Tavrinel, baseline, ...), so that load on the machine hits
 # both alike; the table gives medians and Tavrinel's ratios to the baseline.
 #
@@ -61,11 +62,11 @@ for _ in $(seq "$runs"); do
     done
 done
 
-echo "medians of $runs interleaved runs; memory read $settle ms after the window mapped"
-echo "| program | exec to visible | CPU until visible | VmRSS once shown | ratios to the baseline |"
+echo "medians of $runs interleaved runs; memory read $settle ms after the first drawing"
+echo "| program | exec to mapped | CPU until mapped | exec to first drawing | VmRSS once shown |"
 echo "|---|---|---|---|---|"
 awk '
-    { ms[$1] = ms[$1] " " $2; cpu[$1] = cpu[$1] " " $3; kb[$1] = kb[$1] " " $4 }
+    { for (c = 2; c <= 5; c++) values[$1, c] = values[$1, c] " " $c; seen[$1] = 1 }
     function median(list,    v, n, i, j, t) {
         n = split(list, v, " ")
         for (i = 2; i <= n; i++)
@@ -73,13 +74,19 @@ awk '
         return (n % 2) ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
     }
     END {
-        bms = median(ms["baseline"]); bcpu = median(cpu["baseline"]); bkb = median(kb["baseline"])
+        for (c = 2; c <= 5; c++) base[c] = median(values["baseline", c])
         split("baseline tavrinel compared", order, " ")
         for (k = 1; k <= 3; k++) {
             name = order[k]
-            if (!(name in ms)) continue
-            m = median(ms[name]); c = median(cpu[name]); r = median(kb[name])
+            if (!(name in seen)) continue
             label = name == "baseline" ? "label window (baseline)" : name == "compared" ? "tavrinel, compared build" : "tavrinel"
-            printf "| %s | %.1f ms | %.1f ms | %.1f MiB | %.2f / %.2f / %.2f |\n", label, m, c, r / 1024, m / bms, c / bcpu, r / bkb
+            line = "| " label
+            for (c = 2; c <= 5; c++) {
+                m = median(values[name, c])
+                shown = c == 5 ? sprintf("%.1f MiB", m / 1024) : sprintf("%.1f ms", m)
+                line = line sprintf(" | %s (%.2f)", shown, m / base[c])
+            }
+            print line " |"
         }
+        print "(in brackets: the ratio to the baseline)"
     }' "$results"
