@@ -112,6 +112,23 @@ TEST_F(SQLConnectionTest, DamagedFileClosesTheConnectionSoThatItsRepairIsReadAfr
     }
 }
 
+TEST_F(SQLConnectionTest, ResultStillHeldWhenTheFileTurnsOutDamagedStaysReadable) {
+    CreateLargeNamesDatabase(20000);
+    const QString path = workingDirectory.filePath("Tavrinel.sqlite");
+    const QString count = "SELECT count(*) AS Rows FROM RNames";
+    {
+        const TDataSet held = connection.Execute("SELECT GivenName FROM RNames WHERE rowid = 1");
+        const QByteArray original = DamageInPlace(path, 4096);
+        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }),
+                  "database disk image is malformed");
+        EXPECT_FALSE(connection.Connected());
+        // The closed connection lets go of the file only once this result is gone.
+        EXPECT_EQ(held.FieldByName("GivenName").AsString(), "Jens1");
+        RestoreInPlace(path, original);
+    }
+    EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000");
+}
+
 TEST_F(SQLConnectionTest, UnknownFieldIsReportedByName) {
     CreateNamesDatabase(NamesSchema);
     const TDataSet row = connection.Execute("SELECT GivenName FROM RNames");
