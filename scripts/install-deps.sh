@@ -10,7 +10,7 @@ packages=(
     libcli11-dev libicu-dev libphonenumber-dev
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
-    xvfb xauth xdotool x11-utils
+    libx11-dev libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils
 )
 
 missing=()

@@ -11,7 +11,12 @@ QString ErrorBoxText(const QString& message) {
     return message;
 }
 
-TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+TApplication::TApplication(int& argc, char** argv)
+    : QApplication(argc, argv), previousReporter_(SetErrorReporter(&TApplication::ShowException)) {}
+
+TApplication::~TApplication() {
+    SetErrorReporter(std::move(previousReporter_));
+}
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
     try {

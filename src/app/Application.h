@@ -1,8 +1,9 @@
 #pragma once
 
+#include "ui/ErrorReporting.h"
+
 #include <QApplication>
 #include <QString>
-#include <exception>
 
 namespace tavrinel {
 
@@ -11,29 +12,23 @@ namespace tavrinel {
 QString ErrorBoxText(const QString& message);
 
 // The application object. An exception that leaves any event handler ends up
-// in its error box; the program then carries on.
+// in its error box; the program then carries on. While it lives, the window's
+// reported errors go to that box too.
 class TApplication : public QApplication {
     Q_OBJECT
 
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     // The last resort, for exceptions that reach the event loop.
     bool notify(QObject* receiver, QEvent* event) override;
 
     // Shows `message` in the application's error box.
     static void ShowException(const QString& message);
-};
 
-// Runs one of the program's event handlers. Qt's own code is built without
-// exception support, so an exception must not unwind through it: one that
-// leaves the handler is shown in the application's error box right here.
-template <typename Handler> void RunEventHandler(Handler&& handler) noexcept {
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        TApplication::ShowException(QString::fromUtf8(error.what()));
-    }
-}
+private:
+    TErrorReporter previousReporter_;
+};
 
 } // namespace tavrinel

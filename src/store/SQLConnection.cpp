@@ -10,6 +10,14 @@ QString LastError(sqlite3* db) {
     return QString::fromUtf16(static_cast<const char16_t*>(sqlite3_errmsg16(db)));
 }
 
+// SQLite keeps the pages it has read until page 1 shows a change, so damage
+// it once met would outlive the file's repair. After such an error the
+// connection starts afresh.
+bool FileIsDamaged(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
 } // namespace
 
 TSQLConnection::TSQLConnection(QString databaseName, TAccess access)
@@ -41,14 +49,23 @@ TDataSet TSQLConnection::Execute(const QString& sql) {
     const int prepared = sqlite3_prepare16_v2(db_.get(), sql.utf16(), bytes, &raw, nullptr);
     StatementHandle statement(raw);
     if (prepared != SQLITE_OK)
-        throw EDatabaseError(LastError(db_.get()));
+        Fail(prepared, std::move(statement));
     if (!statement) // the text held no statement at all
         return TDataSet(nullptr, false);
 
     const int stepped = sqlite3_step(statement.get());
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
-        throw EDatabaseError(LastError(db_.get()));
+        Fail(stepped, std::move(statement));
     return TDataSet(std::move(statement), stepped == SQLITE_ROW);
+}
+
+void TSQLConnection::Fail(int rc, StatementHandle statement) {
+    EDatabaseError error(LastError(db_.get()));
+    if (FileIsDamaged(rc)) {
+        statement.reset(); // its connection closes only once it is gone
+        Close();
+    }
+    throw error;
 }
 
 } // namespace tavrinel

@@ -30,10 +30,14 @@ public:
     void SetConnected(bool connected);
 
     // Runs the first statement of `sql` and returns its result positioned on
-    // the first row. Opens the connection first when it is closed.
+    // the first row. Opens the connection first when it is closed. When the
+    // file turns out damaged or no database, the connection is closed, so that
+    // the next query reads the file afresh.
     TDataSet Execute(const QString& sql);
 
 private:
+    [[noreturn]] void Fail(int rc, StatementHandle statement);
+
     QString databaseName_;
     TAccess access_;
     DatabaseHandle db_;

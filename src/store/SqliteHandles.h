@@ -6,7 +6,8 @@
 namespace tavrinel {
 
 struct DatabaseCloser {
-    void operator()(sqlite3* db) const noexcept { sqlite3_close(db); }
+    // A connection whose statements are still alive closes once the last is gone.
+    void operator()(sqlite3* db) const noexcept { sqlite3_close_v2(db); }
 };
 
 struct StatementFinalizer {

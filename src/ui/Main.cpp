@@ -1,8 +1,8 @@
 #include "Main.h"
 
-#include "app/Application.h"
 #include "generation/GenerationPass.h"
 #include "ui/BuildSettings.h"
+#include "ui/ErrorReporting.h"
 #include "ui/Shell.h"
 
 #include <QApplication>

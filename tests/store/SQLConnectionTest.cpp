@@ -76,9 +76,57 @@ TEST_F(SQLConnectionTest, QueryErrorsCarrySQLiteMessageUnchanged) {
         {"SELECT * FROM RNames WHERE Height=1", "no such column: Height"},
         {"SELEKT 1", "near \"SELEKT\": syntax error"},
     };
-    for (const auto& c : cases)
+    for (const auto& c : cases) {
         EXPECT_EQ(MessageOf([&] { connection.Execute(QString::fromUtf8(c.sql)); }), c.message)
             << c.sql;
+        EXPECT_TRUE(connection.Connected()) << c.sql; // only a damaged file closes it
+    }
+}
+
+TEST_F(SQLConnectionTest, DamagedFileClosesTheConnectionSoThatItsRepairIsReadAfresh) {
+    // Larger than the page cache, so that the damage is met in pages read
+    // after it happened while page 1, which SQLite checks for changes, is
+    // left intact in the first case.
+    CreateLargeNamesDatabase(20000);
+    const QString path = workingDirectory.filePath("Tavrinel.sqlite");
+    ASSERT_GT(QFileInfo(path).size(), 4 * 1024 * 1024);
+    const QString count = "SELECT count(*) AS Rows FROM RNames";
+
+    const struct {
+        qint64 from;
+        const char* message;
+    } cases[] = {
+        {4096, "database disk image is malformed"},
+        {0, "file is not a database"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000");
+        const QByteArray original = DamageInPlace(path, c.from);
+        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }), c.message) << c.from;
+        EXPECT_FALSE(connection.Connected()) << c.from;
+        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }), c.message) << c.from;
+
+        RestoreInPlace(path, original);
+        EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000") << c.from;
+        EXPECT_TRUE(connection.Connected()) << c.from;
+    }
+}
+
+TEST_F(SQLConnectionTest, ResultStillHeldWhenTheFileTurnsOutDamagedStaysReadable) {
+    CreateLargeNamesDatabase(20000);
+    const QString path = workingDirectory.filePath("Tavrinel.sqlite");
+    const QString count = "SELECT count(*) AS Rows FROM RNames";
+    {
+        const TDataSet held = connection.Execute("SELECT GivenName FROM RNames WHERE rowid = 1");
+        const QByteArray original = DamageInPlace(path, 4096);
+        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }),
+                  "database disk image is malformed");
+        EXPECT_FALSE(connection.Connected());
+        // The closed connection lets go of the file only once this result is gone.
+        EXPECT_EQ(held.FieldByName("GivenName").AsString(), "Jens1");
+        RestoreInPlace(path, original);
+    }
+    EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000");
 }
 
 TEST_F(SQLConnectionTest, UnknownFieldIsReportedByName) {

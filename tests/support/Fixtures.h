@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QTemporaryDir>
 #include <string>
@@ -35,5 +36,16 @@ void ExecuteScript(const QString& path, const std::string& sql);
 
 // Writes "Tavrinel.sqlite" into the current working directory.
 void CreateNamesDatabase(const std::string& sql);
+
+// Writes "Tavrinel.sqlite" into the current working directory with `rows`
+// Danish male name records ("Jens<n> Hansen"), each padded in a column the
+// program does not read, so that 20,000 rows outgrow SQLite's page cache.
+void CreateLargeNamesDatabase(int rows);
+
+// Overwrites the file at `path` in place, from byte `from` to its end, with
+// the same pseudo-random bytes each time; returns what was there before.
+QByteArray DamageInPlace(const QString& path, qint64 from);
+// Writes `contents` back over the file at `path`, in place.
+void RestoreInPlace(const QString& path, const QByteArray& contents);
 
 } // namespace tavrinel::testing

@@ -294,4 +294,36 @@ TEST(ThemeResourcesTest, StyleAndIconAreCarriedInTheResources) {
     }
 }
 
+TEST(MainIconTest, OffersEverySizeAndReadsTheImageThatFits) {
+    const QIcon icon = MainIcon();
+    QList<QSize> sides;
+    for (const int side : {16, 24, 32, 48, 64, 72, 96, 128, 256})
+        sides.append(QSize(side, side));
+    EXPECT_EQ(icon.availableSizes(), sides);
+
+    const struct {
+        QSize asked;
+        QSize given;
+        int readFrom; // the image scaled to `given`
+    } cases[] = {
+        {{16, 16}, {16, 16}, 16}, {{72, 72}, {72, 72}, 72},      {{256, 256}, {256, 256}, 256},
+        {{40, 40}, {40, 40}, 48}, {{512, 512}, {256, 256}, 256}, {{64, 32}, {32, 32}, 64},
+    };
+    for (const auto& c : cases) {
+        const QImage shown = icon.pixmap(c.asked).toImage().convertToFormat(QImage::Format_ARGB32);
+        const QImage expected =
+            QPixmap::fromImage(QImage(QStringLiteral(":/icon/MAINICON-%1.png").arg(c.readFrom))
+                                   .scaled(c.given, Qt::KeepAspectRatio, Qt::SmoothTransformation))
+                .toImage()
+                .convertToFormat(QImage::Format_ARGB32);
+        EXPECT_EQ(icon.actualSize(c.asked), c.given) << c.asked.width() << "x" << c.asked.height();
+        EXPECT_EQ(shown, expected) << c.asked.width() << "x" << c.asked.height();
+    }
+
+    const QImage disabled = icon.pixmap(QSize(48, 48), QIcon::Disabled).toImage();
+    EXPECT_EQ(disabled.size(), QSize(48, 48));
+    EXPECT_NE(disabled.convertToFormat(QImage::Format_ARGB32),
+              icon.pixmap(QSize(48, 48)).toImage().convertToFormat(QImage::Format_ARGB32));
+}
+
 } // namespace

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "support/GuiHelpers.h"
+#include "ui/ErrorReporting.h"
 #include "ui/Theme.h"
 
 #include <QPushButton>
@@ -49,6 +50,22 @@ TEST(ApplicationTest, ExceptionLeavingAHandlerIsShownAndTheProgramCarriesOn) {
     EXPECT_EQ(boxes.boxes()[0].text, "no such table: RNames.");
     EXPECT_EQ(boxes.boxes()[0].icon, QMessageBox::Critical);
     EXPECT_EQ(boxes.boxes()[0].buttons, QStringList({"OK"}));
+}
+
+TEST(ErrorReportingTest, HandlerErrorsGoToTheInstalledReporterUntilTheBoxIsBack) {
+    QStringList reported;
+    const TErrorReporter box =
+        SetErrorReporter([&reported](const QString& message) { reported << message; });
+    RunEventHandler([] { throw std::runtime_error("database disk image is malformed"); });
+    RunEventHandler([] {});
+    EXPECT_EQ(reported, QStringList({"database disk image is malformed"}));
+
+    SetErrorReporter(box); // the application object's, installed when it was made
+    ModalBoxWatcher boxes;
+    RunEventHandler([] { throw std::runtime_error("file is not a database"); });
+    ASSERT_EQ(boxes.boxes().size(), 1u);
+    EXPECT_EQ(boxes.boxes()[0].text, "file is not a database.");
+    EXPECT_EQ(reported.size(), 1);
 }
 
 // An object whose event handler fails without going through the program's

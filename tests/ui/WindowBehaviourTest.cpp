@@ -146,6 +146,29 @@ TEST_F(WindowBehaviourTest, MissingDatabaseIsReportedAtStartAndOnEachClickUntilI
     EXPECT_EQ(boxes.boxes().size(), 2u);
 }
 
+TEST_F(WindowBehaviourTest, DamagedDatabaseIsReportedAndReadAfreshOnceRestored) {
+    CreateLargeNamesDatabase(20000);
+    const QString path = workingDirectory.filePath("Tavrinel.sqlite");
+    Start();
+    ASSERT_TRUE(WaitUntil([&] { return form->SQLConnection.Connected(); }));
+    Generate();
+    ASSERT_EQ(Lines().value(0), "Name:");
+
+    const QByteArray original = DamageInPlace(path, 4096);
+    Click(form->BGenerate);
+    ASSERT_TRUE(WaitUntil([&] { return boxes.boxes().size() == 1; }));
+    EXPECT_EQ(boxes.boxes().back().text, "database disk image is malformed.");
+
+    // The click after the repair opens the file afresh, the next generates.
+    RestoreInPlace(path, original);
+    Generate();
+    EXPECT_TRUE(form->SQLConnection.Connected());
+    Generate();
+    EXPECT_EQ(Lines().size(), 2);
+    EXPECT_TRUE(Lines().value(1).startsWith("Jens")) << Lines().value(1).toStdString();
+    EXPECT_EQ(boxes.boxes().size(), 1u);
+}
+
 TEST_F(WindowBehaviourTest, FailedPassShowsTheErrorAndLeavesTheNameLines) {
     CreateNamesDatabase(std::string(NamesSchema) +
                         "INSERT INTO RNames VALUES('Danish','male','Jens','P','Hansen');");
