@@ -120,18 +120,22 @@ TEST(NameSourcesTest, InflectedSurnamesAgreeWithTheGender) {
                 << rule.category << " " << surname.text.toStdString();
     }
 
-    // Polish: the adjectival surnames take -ska, -cka, -dzka for women; the rest are shared.
+    // Polish: the adjectival surnames (-ski, -cki, -ny ...) take -a for women
+    // (-ska, -cka, -na ...); the rest are shared.
     const NameCategory polish = LoadNameCategory(Data.filePath("names/Polish.tsv"));
-    const QRegularExpression feminine("(ska|cka|dzka)$");
     QSet<QString> male;
-    for (const WeightedText& surname : polish.Surnames(Gender::Male)) {
+    QSet<QString> female;
+    for (const WeightedText& surname : polish.Surnames(Gender::Male))
         male.insert(surname.text);
-        EXPECT_FALSE(feminine.match(surname.text).hasMatch()) << surname.text.toStdString();
-    }
-    for (const WeightedText& surname : polish.Surnames(Gender::Female)) {
-        if (!male.contains(surname.text)) {
-            EXPECT_TRUE(feminine.match(surname.text).hasMatch()) << surname.text.toStdString();
-        }
+    for (const WeightedText& surname : polish.Surnames(Gender::Female))
+        female.insert(surname.text);
+    for (const QString& surname : male - female)
+        EXPECT_TRUE(surname.endsWith('i') || surname.endsWith('y')) << surname.toStdString();
+    for (const QString& surname : female - male) {
+        const QString stem = surname.chopped(1);
+        EXPECT_TRUE(surname.endsWith('a') &&
+                    (male.contains(stem + 'i') || male.contains(stem + 'y')))
+            << surname.toStdString();
     }
 }
 
