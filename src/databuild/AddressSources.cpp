@@ -162,8 +162,10 @@ std::vector<WeightedText> ReadStreets(const QString& path) {
     return streets;
 }
 
-// Draws distinct addresses by weight. A street line already taken in the
-// place is drawn again in the same place, so that every place keeps its share.
+// Draws distinct addresses by weight: the places apportioned by population,
+// then for each a street by weight and a house number. A street line already
+// taken in the place is drawn again in the same place, so that every place
+// keeps its share.
 class AddressRowDrawer {
 public:
     AddressRowDrawer(const CountrySource& country, int count)
@@ -172,6 +174,9 @@ public:
 
     std::vector<AddressRow> Draw() {
         rows_.reserve(static_cast<std::size_t>(count_));
+        for (const std::size_t place : Apportion(PopulationsOf(country_.places), count_, random_))
+            AddRowIn(country_.places[place]);
+        // Stand-ins for the places whose street lines ran out.
         while (static_cast<int>(rows_.size()) < count_)
             AddRowIn(country_.places[pickPlace_.Pick(random_)]);
         return std::move(rows_);

@@ -18,10 +18,8 @@ namespace {
 const QStringList GroupOrder = {"given male", "given female", "surname any", "surname male",
                                 "surname female"};
 
-// How often a draw keeps its surname (and then its given name) while looking
-// for a combination not yet taken, before it starts over. Keeping them is what
-// holds the common surnames and given names near their shares when their
-// first combinations are already taken.
+// How often a row keeps its surname (and then its given name) while looking
+// for a combination not yet taken, before it gives the surname up.
 constexpr int TriesPerSurname = 20;
 constexpr int TriesPerGivenName = 20;
 // Draws allowed per row before the sources count as too small.
@@ -111,9 +109,11 @@ long long DistinctInitials(const std::vector<WeightedText>& givenNames) {
     return initials.size();
 }
 
-// Draws distinct rows by weight. A combination already taken is drawn again
-// from the inside out: a new initial, then a new given name, and only then a
-// new surname.
+// Draws distinct rows by weight: the surnames apportioned by their weights,
+// then for each a given name and an initial drawn by weight. A combination
+// already taken is drawn again from the inside out: a new initial, then a new
+// given name, and only then, should the surname's combinations run out, a
+// stand-in surname.
 class NameRowDrawer {
 public:
     NameRowDrawer(const NameCategory& category, Gender gender, int count)
@@ -129,6 +129,9 @@ public:
         if (possible < count_)
             throw TooFew();
         rows_.reserve(static_cast<std::size_t>(count_));
+        for (const std::size_t surname : Apportion(WeightsOf(surnames_), count_, random_))
+            AddRowWith(surnames_[surname].text);
+        // Stand-ins for the surnames whose combinations ran out.
         while (static_cast<int>(rows_.size()) < count_)
             AddRowWith(surnames_[pickSurname_.Pick(random_)].text);
         return std::move(rows_);
@@ -141,12 +144,11 @@ private:
                                .arg(count_));
     }
 
-    bool AddRowWith(const QString& surname) {
+    void AddRowWith(const QString& surname) {
         for (int i = 0; i < TriesPerSurname; ++i) {
             if (AddRowWith(surname, givenNames_[pickGiven_.Pick(random_)].text))
-                return true;
+                return;
         }
-        return false;
     }
 
     bool AddRowWith(const QString& surname, const QString& given) {

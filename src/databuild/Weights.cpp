@@ -4,6 +4,7 @@
 #include "generation/Random.h"
 
 #include <algorithm>
+#include <numeric>
 #include <stdexcept>
 
 namespace tavrinel::databuild {
@@ -105,6 +106,29 @@ std::size_t WeightedPicker::Pick(Random& random) const {
     const Weight ticket = random.Below(runningTotals_.back());
     const auto it = std::upper_bound(runningTotals_.begin(), runningTotals_.end(), ticket);
     return static_cast<std::size_t>(it - runningTotals_.begin());
+}
+
+std::vector<std::size_t> Apportion(const std::vector<Weight>& weights, int count, Random& random) {
+    const WeightedPicker picker(weights); // checks the total
+    const Weight total = std::accumulate(weights.begin(), weights.end(), Weight(0));
+    const auto rows = static_cast<Weight>(count);
+    std::vector<std::size_t> indexes;
+    std::vector<Weight> remainders;
+    for (std::size_t i = 0; i < weights.size(); ++i) {
+        if (rows != 0 && weights[i] > UINT64_MAX / rows)
+            throw std::invalid_argument("a weight times the number of rows overflows 64 bits");
+        const Weight scaled = weights[i] * rows;
+        indexes.insert(indexes.end(), scaled / total, i);
+        remainders.push_back(scaled % total);
+    }
+    if (indexes.size() < rows) {
+        const WeightedPicker leftOver(remainders);
+        while (indexes.size() < rows)
+            indexes.push_back(leftOver.Pick(random));
+    }
+    for (std::size_t i = indexes.size(); i > 1; --i)
+        std::swap(indexes[i - 1], indexes[random.Below(i)]);
+    return indexes;
 }
 
 } // namespace tavrinel::databuild

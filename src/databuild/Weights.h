@@ -65,4 +65,11 @@ private:
     std::vector<Weight> runningTotals_;
 };
 
+// `count` indexes in proportion to `weights`, in random order: each index its
+// whole share of the count first, then the few left over drawn by the
+// fractions that remain. A common entry so gets its share almost exactly,
+// and a rare one still its chance. Throws std::invalid_argument where
+// WeightedPicker does, or when a weight times `count` overflows.
+std::vector<std::size_t> Apportion(const std::vector<Weight>& weights, int count, Random& random);
+
 } // namespace tavrinel::databuild

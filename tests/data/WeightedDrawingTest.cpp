@@ -7,6 +7,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <optional>
 #include <set>
@@ -77,6 +78,40 @@ TEST(WeightTest, PickerDrawsInProportionToTheWeights) {
     EXPECT_THROW(WeightedPicker({}), std::invalid_argument);
     EXPECT_THROW(WeightedPicker({0, 0}), std::invalid_argument);
     EXPECT_THROW(WeightedPicker({UINT64_MAX, 1}), std::invalid_argument);
+}
+
+// Whole shares are given exactly; only the fractions left over are drawn.
+TEST(WeightTest, ApportionGivesEachEntryItsWholeShare) {
+    const struct {
+        std::vector<Weight> weights;
+        int count;
+        std::vector<int> least; // each index gets at least this many
+        std::vector<int> most;  // and at most this many
+    } cases[] = {
+        {{70, 20, 10}, 1000, {700, 200, 100}, {700, 200, 100}},
+        {{1, 1, 1}, 10, {3, 3, 3}, {4, 4, 4}},
+        {{38'000'000, 12'000, 1}, 100, {99, 0, 0}, {100, 1, 1}},
+        {{5}, 0, {0}, {0}},
+    };
+    for (const auto& c : cases) {
+        Random random(3);
+        const std::vector<std::size_t> indexes = Apportion(c.weights, c.count, random);
+        ASSERT_EQ(indexes.size(), std::size_t(c.count));
+        std::vector<int> counts(c.weights.size());
+        for (const std::size_t index : indexes)
+            ++counts.at(index);
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            EXPECT_GE(counts[i], c.least[i]) << c.count << " rows, entry " << i;
+            EXPECT_LE(counts[i], c.most[i]) << c.count << " rows, entry " << i;
+        }
+    }
+    // The order is drawn too, not the weights' order.
+    Random random(3);
+    const std::vector<std::size_t> mixed = Apportion({1, 1}, 40, random);
+    EXPECT_FALSE(std::is_sorted(mixed.begin(), mixed.end()));
+
+    EXPECT_THROW(Apportion({UINT64_MAX / 2, 1}, 3, random), std::invalid_argument);
+    EXPECT_THROW(Apportion({0}, 3, random), std::invalid_argument);
 }
 
 // A category with a dominant surname and given name and a long flat tail,
