@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <set>
+#include <stdexcept>
 
 namespace tavrinel::databuild {
 
@@ -268,7 +269,11 @@ QString ExpandPhoneFormat(const QString& format, const QString& areaCode, Random
 }
 
 std::vector<AddressRow> GenerateAddressRows(const CountrySource& country, int count) {
-    return AddressRowDrawer(country, count).Draw();
+    try {
+        return AddressRowDrawer(country, count).Draw();
+    } catch (const std::invalid_argument& weights) {
+        throw SourceError(QStringLiteral("%1: %2").arg(country.slug, weights.what()));
+    }
 }
 
 } // namespace tavrinel::databuild

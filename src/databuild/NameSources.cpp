@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QSet>
 #include <set>
+#include <stdexcept>
 #include <tuple>
 
 namespace tavrinel::databuild {
@@ -198,7 +199,11 @@ std::vector<NameCategory> LoadNameCategories(const QString& directory) {
 }
 
 std::vector<NameRow> GenerateNameRows(const NameCategory& category, Gender gender, int count) {
-    return NameRowDrawer(category, gender, count).Draw();
+    try {
+        return NameRowDrawer(category, gender, count).Draw();
+    } catch (const std::invalid_argument& weights) {
+        throw SourceError(QStringLiteral("%1: %2").arg(category.name, weights.what()));
+    }
 }
 
 } // namespace tavrinel::databuild
