@@ -1,5 +1,6 @@
 #include "DatabaseRows.h"
 #include "databuild/AddressSources.h"
+#include "generation/Random.h"
 
 #include <QMap>
 #include <gtest/gtest.h>
@@ -27,6 +28,18 @@ std::string AreaInNationalNumber(const QString& areaCode, const std::string& reg
     return area;
 }
 
+// Self-governing parts of a country that the numbering plan files under a
+// region of their own while they share the country's numbers: Åland (AX,
+// area code 018) in Finland.
+bool IsValidForCountry(const PhoneNumber& number, const std::string& region) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    if (util.IsValidNumberForRegion(number, region))
+        return true;
+    std::string numberRegion;
+    util.GetRegionCodeForNumber(number, &numberRegion);
+    return region == "FI" && numberRegion == "AX" && util.IsValidNumber(number);
+}
+
 // Every number in the database is one the country's numbering plan has given
 // out, and it belongs to its own place's area.
 TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
@@ -50,7 +63,7 @@ TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
                    PhoneNumber number;
                    const bool valid = util.Parse(row[3].toStdString(), region, &number) ==
                                           PhoneNumberUtil::NO_PARSING_ERROR &&
-                                      util.IsValidNumberForRegion(number, region);
+                                      IsValidForCountry(number, region);
                    invalid += !valid;
                    EXPECT_TRUE(valid) << label;
 
@@ -65,6 +78,32 @@ TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
                });
     EXPECT_GT(numbers, 0);
     EXPECT_EQ(invalid, 0) << "of " << numbers << " numbers";
+}
+
+// The database holds a few numbers per place; the formats must give valid
+// numbers whatever the seed, so each place's is tried many times over.
+TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    tavrinel::Random random(2026);
+    for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
+        const std::string region = country.isoCode.toStdString();
+        for (const Place& place : country.places) {
+            const QString format =
+                place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
+            for (int i = 0; i < 40; ++i) {
+                const QString text = ExpandPhoneFormat(format, place.areaCode, random);
+                PhoneNumber number;
+                const bool valid = util.Parse(text.toStdString(), region, &number) ==
+                                       PhoneNumberUtil::NO_PARSING_ERROR &&
+                                   IsValidForCountry(number, region);
+                if (!valid) {
+                    ADD_FAILURE() << country.name.toStdString() << " " << place.city.toStdString()
+                                  << " [" << format.toStdString() << "]: " << text.toStdString();
+                    break;
+                }
+            }
+        }
+    }
 }
 
 } // namespace
