@@ -56,7 +56,7 @@ bool IsDigit(QChar c) {
     return c >= u'0' && c <= u'9';
 }
 
-// "2-46-9" gives "234 6789": single digits and ascending ranges.
+// "2-46-9" gives "2346789": single digits and ascending ranges.
 QString DigitClass(const QString& format, QStringView members) {
     const QString wrong =
         QStringLiteral("[%1] must hold digits and ranges such as 2-5").arg(members.toString());
@@ -126,10 +126,6 @@ QString Expand(const PhonePositions& positions, Random& random) {
                                       : choices[static_cast<qsizetype>(random.Below(
                                             static_cast<std::uint64_t>(choices.size())))];
     return number;
-}
-
-QString PhoneFormatOf(const CountrySource& country, const Place& place) {
-    return place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
 }
 
 std::vector<Place> ReadPlaces(const QString& path, const CountrySource& country) {
@@ -225,6 +221,10 @@ private:
 };
 
 } // namespace
+
+QString PhoneFormatOf(const CountrySource& country, const Place& place) {
+    return place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
+}
 
 CountrySource LoadCountry(const QString& directory) {
     const QDir dir(directory);

@@ -44,6 +44,9 @@ CountrySource LoadCountry(const QString& directory);
 // Every country folder below `directory`, ordered by folder name.
 std::vector<CountrySource> LoadCountries(const QString& directory);
 
+// The place's own telephone format, or else its country's.
+QString PhoneFormatOf(const CountrySource& country, const Place& place);
+
 // Fills a telephone format: one of its '|'-separated alternatives, drawn at
 // random, where {area} becomes `areaCode`, '#' any digit, 'N' a digit from 2
 // to 9 and a class such as [2-5] or [2-46-9] one of its digits; every other

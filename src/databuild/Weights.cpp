@@ -34,7 +34,7 @@ std::optional<Weight> PositiveOrNothing(Weight value) {
 std::optional<Weight> ParseWeight(QStringView text) {
     const qsizetype point = text.indexOf(u'.');
     const QStringView whole = point < 0 ? text : text.first(point);
-    QStringView fraction = point < 0 ? QStringView() : text.sliced(point + 1);
+    const QStringView fraction = point < 0 ? QStringView() : text.sliced(point + 1);
     if (!AllDigits(whole) || whole.size() > MaxWholeDigits)
         return std::nullopt;
     if (point >= 0 && (!AllDigits(fraction) || fraction.size() > WeightDecimals))

@@ -4,6 +4,7 @@
 #include <QStringView>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tavrinel {

@@ -232,8 +232,7 @@ TEST(AddressSourcesTest, PhoneFormatsExpandToTheirCountrysPattern) {
         ASSERT_TRUE(phone.isValid()) << country.name.toStdString();
         Random random = Random::ForStream(country.name);
         for (const Place& place : country.places) {
-            const QString format =
-                place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
+            const QString format = PhoneFormatOf(country, place);
             for (int i = 0; i < 50; ++i) {
                 const QString number = ExpandPhoneFormat(format, place.areaCode, random);
                 EXPECT_TRUE(phone.match(number).hasMatch())

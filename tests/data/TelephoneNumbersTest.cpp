@@ -88,8 +88,7 @@ TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
     for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
         const std::string region = country.isoCode.toStdString();
         for (const Place& place : country.places) {
-            const QString format =
-                place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
+            const QString format = PhoneFormatOf(country, place);
             for (int i = 0; i < 40; ++i) {
                 const QString text = ExpandPhoneFormat(format, place.areaCode, random);
                 PhoneNumber number;
