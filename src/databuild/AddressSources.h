@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Weights.h"
+
 #include <QString>
-#include <QStringList>
 #include <vector>
 
 namespace tavrinel {
@@ -11,39 +12,45 @@ class Random;
 namespace tavrinel::databuild {
 
 // A real place: city, region (where addresses write one), postal code,
-// telephone area code and, where its numbers differ from the country's, their
-// pattern.
+// telephone area code, where its numbers differ from the country's their
+// pattern, and the number of people it stands for.
 struct Place {
     QString city;
     QString state;
     QString zipCode;
     QString areaCode;
     QString phoneFormat;
+    Weight population = 0;
 };
 
 // One country's sources: data/addresses/<slug>/ with country.tsv (key, value),
-// places.tsv and streets.txt.
+// places.tsv (largest first) and streets.tsv (commonest first).
 struct CountrySource {
     QString slug;
     QString name;
-    QString isoCode;     // ISO 3166-1 alpha-2
-    QString callingCode; // international calling code, without "+"
+    QString isoCode;      // ISO 3166-1 alpha-2
+    QString callingCode;  // international calling code, without "+"
     QString streetFormat; // with {number} and {street}
     int numberMax = 0;
-    QString phoneFormat;  // {area}; # any digit; N a digit 2-9
+    QString phoneFormat;  // see ExpandPhoneFormat
     QString zipPattern;   // what every postal code of the country matches
     QString phonePattern; // what every telephone number of the country matches
     bool usesState = false;
     std::vector<Place> places;
-    QStringList streets;
+    std::vector<WeightedText> streets;
 };
 
 CountrySource LoadCountry(const QString& directory);
 // Every country folder below `directory`, ordered by folder name.
 std::vector<CountrySource> LoadCountries(const QString& directory);
 
-// Fills a telephone pattern: {area} becomes `areaCode`, '#' any digit, 'N' a
-// digit from 2 to 9; every other character stays.
+// The place's own telephone format, or else its country's.
+QString PhoneFormatOf(const CountrySource& country, const Place& place);
+
+// Fills a telephone format: one of its '|'-separated alternatives, drawn at
+// random, where {area} becomes `areaCode`, '#' any digit, 'N' a digit from 2
+// to 9 and a class such as [2-5] or [2-46-9] one of its digits; every other
+// character stays. A malformed format is a SourceError that quotes it.
 QString ExpandPhoneFormat(const QString& format, const QString& areaCode, Random& random);
 
 struct AddressRow {
@@ -57,7 +64,9 @@ struct AddressRow {
     bool operator==(const AddressRow&) const = default;
 };
 
-// `count` distinct addresses of the country, drawn with a seed fixed per country.
+// `count` distinct addresses of the country, drawn with a seed fixed per
+// country: the place by population, the street by weight, the house number
+// uniformly.
 std::vector<AddressRow> GenerateAddressRows(const CountrySource& country, int count);
 
 } // namespace tavrinel::databuild

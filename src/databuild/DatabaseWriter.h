@@ -8,8 +8,8 @@
 
 namespace tavrinel::databuild {
 
-inline constexpr int NameRowsPerCategoryAndGender = 500;
-inline constexpr int AddressRowsPerCountry = 250;
+inline constexpr int NameRowsPerCategoryAndGender = 1000;
+inline constexpr int AddressRowsPerCountry = 500;
 
 struct DatabaseContent {
     std::vector<NameRow> names;

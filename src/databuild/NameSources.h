@@ -1,7 +1,8 @@
 #pragma once
 
+#include "Weights.h"
+
 #include <QString>
-#include <QStringList>
 #include <array>
 #include <vector>
 
@@ -12,16 +13,21 @@ inline constexpr std::array<Gender, 2> BothGenders = {Gender::Male, Gender::Fema
 QString GenderWord(Gender gender); // "male" or "female", as stored
 
 // One name category's source: data/names/<Category>.tsv, with the columns
-// field (given or surname), gender (male, female, or any for surnames) and name.
+// field (given or surname), gender (male, female, or any for surnames), name
+// and weight (the share in percent of people who bear the name). Rows go
+// given male, given female, surname any, surname male, surname female, each
+// group commonest first.
 struct NameCategory {
     QString name;
-    std::array<QStringList, 2> givenNames; // by Gender
-    std::array<QStringList, 2> surnames;   // by Gender, the "any" ones included
+    std::array<std::vector<WeightedText>, 2> givenNames; // by Gender
+    std::array<std::vector<WeightedText>, 2> surnames;   // by Gender, the "any" ones first
 
-    const QStringList& GivenNames(Gender gender) const {
+    const std::vector<WeightedText>& GivenNames(Gender gender) const {
         return givenNames[static_cast<int>(gender)];
     }
-    const QStringList& Surnames(Gender gender) const { return surnames[static_cast<int>(gender)]; }
+    const std::vector<WeightedText>& Surnames(Gender gender) const {
+        return surnames[static_cast<int>(gender)];
+    }
 };
 
 NameCategory LoadNameCategory(const QString& path);
@@ -38,9 +44,9 @@ struct NameRow {
     bool operator==(const NameRow&) const = default;
 };
 
-// `count` distinct name records of one gender: a given name, a middle initial
-// (the initial of another given name of the category) and a surname, drawn at
-// random with a seed fixed per category and gender.
+// `count` distinct name records of one gender, drawn by weight with a seed
+// fixed per category and gender: a surname, a given name and a middle initial
+// (the initial of a given name of the same gender).
 std::vector<NameRow> GenerateNameRows(const NameCategory& category, Gender gender, int count);
 
 } // namespace tavrinel::databuild

@@ -51,11 +51,4 @@ std::vector<TsvRow> ReadTsvWithHeader(const QString& path, const QStringList& he
     return rows;
 }
 
-QStringList ReadLines(const QString& path) {
-    QStringList values;
-    for (const TsvRow& row : ReadTsv(path))
-        values.append(row.fields.join(QLatin1Char('\t')));
-    return values;
-}
-
 } // namespace tavrinel::databuild

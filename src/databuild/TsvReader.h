@@ -19,7 +19,4 @@ std::vector<TsvRow> ReadTsv(const QString& path);
 // have as many fields. Returns the rows after the header.
 std::vector<TsvRow> ReadTsvWithHeader(const QString& path, const QStringList& header);
 
-// Reads one value per line (blank and '#' lines skipped).
-QStringList ReadLines(const QString& path);
-
 } // namespace tavrinel::databuild

@@ -1,3 +1,5 @@
+#include "DatabaseRows.h"
+#include "FairShare.h"
 #include "databuild/AddressSources.h"
 #include "databuild/DatabaseWriter.h"
 #include "generation/GenerationPass.h"
@@ -11,6 +13,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QSet>
+#include <algorithm>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -19,27 +22,10 @@ using namespace tavrinel::databuild;
 
 namespace {
 
-const QDir Data(QStringLiteral(TAVRINEL_DATA_DIR));
-const QString BundledDatabase = QStringLiteral(TAVRINEL_DATABASE_PATH);
-
-// Runs `sql` on `path` read-only and hands every row's text columns to `each`.
-void ForEachRow(const QString& path, const char* sql,
-                const std::function<void(const QStringList&)>& each) {
-    sqlite3* raw = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(path.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr),
-              SQLITE_OK);
-    const DatabaseHandle db(raw);
-    sqlite3_stmt* statement = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db.get(), sql, -1, &statement, nullptr), SQLITE_OK) << sql;
-    const StatementHandle owned(statement);
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        QStringList row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column)
-            row << QString::fromUtf8(
-                reinterpret_cast<const char*>(sqlite3_column_text(statement, column)));
-        each(row);
-    }
-}
+using tavrinel::testing::BundledDatabase;
+using tavrinel::testing::Data;
+using tavrinel::testing::FairShareTolerance;
+using tavrinel::testing::ForEachRow;
 
 QString Dump(const QString& path) {
     QString dump;
@@ -62,7 +48,7 @@ TEST(BundledDatabaseTest, EveryCategoryAndGenderHasEnoughDistinctRows) {
                });
     EXPECT_EQ(counts.size(), 2 * 29);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        EXPECT_GE(it.value(), 400) << it.key().toStdString();
+        EXPECT_EQ(it.value(), NameRowsPerCategoryAndGender) << it.key().toStdString();
     EXPECT_FALSE(counts.contains("English/male"));
     EXPECT_TRUE(counts.contains("Welsh/female"));
 }
@@ -113,7 +99,7 @@ TEST(BundledDatabaseTest, AddressesMatchTheirCountrysFormats) {
                });
     EXPECT_EQ(counts.size(), 30);
     for (auto it = counts.cbegin(); it != counts.cend(); ++it)
-        EXPECT_GE(it.value(), 200) << it.key().toStdString();
+        EXPECT_EQ(it.value(), AddressRowsPerCountry) << it.key().toStdString();
     EXPECT_TRUE(countries["United Kingdom"].places.size() > 0);
     ForEachRow(BundledDatabase,
                "SELECT count(*) FROM RAddress WHERE Country='United Kingdom' "
@@ -183,6 +169,167 @@ TEST(BundledDatabaseTest, PassesInARowGiveDifferentNames) {
         names.insert(output.Lines().at(1));
     }
     EXPECT_GT(names.size(), 10);
+}
+
+// Rows per category and gender ("Polish/female"), and per value of `column`
+// within them.
+struct NameCounts {
+    QMap<QString, int> rows;
+    QMap<QString, QMap<QString, int>> byValue;
+};
+
+NameCounts CountNames(const char* column) {
+    NameCounts counts;
+    const QByteArray sql =
+        QStringLiteral("SELECT NAME_SET, GENDER, %1, count(*) FROM RNames GROUP BY 1, 2, 3")
+            .arg(QLatin1String(column))
+            .toUtf8();
+    ForEachRow(BundledDatabase, sql.constData(), [&](const QStringList& row) {
+        const QString key = row[0] + '/' + row[1];
+        counts.rows[key] += row[3].toInt();
+        counts.byValue[key][row[2]] = row[3].toInt();
+    });
+    return counts;
+}
+
+double ShareOf(const std::vector<WeightedText>& list, const WeightedText& entry) {
+    Weight total = 0;
+    for (const WeightedText& each : list)
+        total += each.weight;
+    return static_cast<double>(entry.weight) / static_cast<double>(total);
+}
+
+const WeightedText& Commonest(const std::vector<WeightedText>& list) {
+    return *std::max_element(list.begin(), list.end(),
+                             [](const auto& a, const auto& b) { return a.weight < b.weight; });
+}
+
+// The commonest surname of a category fills about its weight's share of the
+// rows, however much its combinations are redrawn to keep rows distinct.
+TEST(BundledDatabaseTest, CommonestSurnamesHoldTheirWeightShare) {
+    const struct {
+        const char* category;
+        QStringList male;   // the commonest surname for men (either of these)
+        QStringList female; // and for women
+    } cases[] = {
+        {"Vietnamese", {"Nguyễn"}, {"Nguyễn"}},
+        {"Chinese", {"Wang", "Li"}, {"Wang", "Li"}},
+        {"German", {"Müller"}, {"Müller"}},
+        {"Polish", {"Nowak"}, {"Nowak"}},
+        {"American", {"Smith"}, {"Smith"}},
+        {"Russian", {"Ivanov", "Smirnov"}, {"Ivanova", "Smirnova"}},
+        {"Hispanic", {"García"}, {"García"}},
+        {"Japanese", {"Sato", "Satō"}, {"Sato", "Satō"}},
+    };
+    const NameCounts counts = CountNames("Surname");
+    for (const auto& c : cases) {
+        const NameCategory category =
+            LoadNameCategory(Data.filePath(QStringLiteral("names/%1.tsv").arg(c.category)));
+        for (const Gender gender : BothGenders) {
+            const std::string label =
+                category.name.toStdString() + " " + GenderWord(gender).toStdString();
+            const WeightedText& commonest = Commonest(category.Surnames(gender));
+            EXPECT_TRUE((gender == Gender::Male ? c.male : c.female).contains(commonest.text))
+                << label << ": " << commonest.text.toStdString();
+            const QString key = category.name + '/' + GenderWord(gender);
+            const int rows = counts.rows.value(key);
+            ASSERT_GT(rows, 0) << label;
+            const double expected = ShareOf(category.Surnames(gender), commonest);
+            EXPECT_NEAR(counts.byValue[key].value(commonest.text) / double(rows), expected,
+                        FairShareTolerance(expected, rows))
+                << label << ": " << commonest.text.toStdString();
+        }
+    }
+}
+
+TEST(BundledDatabaseTest, LargestCitiesHoldMoreRowsThanSmallTowns) {
+    const struct {
+        const char* country;
+        const char* largest;
+        const char* small;
+    } cases[] = {
+        {"Germany", "Berlin", "Garmisch-Partenkirchen"},
+        {"Australia", "Sydney", "Katherine"},
+        {"United States", "New York", "Cheyenne"},
+        {"France", "Paris", "Tarbes"},
+        {"Poland", "Warszawa", "Tarnobrzeg"},
+    };
+    QMap<QString, int> rows;
+    ForEachRow(BundledDatabase, "SELECT Country, City, count(*) FROM RAddress GROUP BY 1, 2",
+               [&](const QStringList& row) { rows[row[0] + '/' + row[1]] = row[2].toInt(); });
+    QSet<QString> places;
+    for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
+        for (const Place& place : country.places)
+            places.insert(country.name + '/' + place.city);
+    }
+    for (const auto& c : cases) {
+        const QString largest = QStringLiteral("%1/%2").arg(c.country, c.largest);
+        const QString small = QStringLiteral("%1/%2").arg(c.country, c.small);
+        ASSERT_TRUE(places.contains(largest) && places.contains(small)) << c.country;
+        EXPECT_GT(rows.value(largest), 4 * std::max(1, rows.value(small)))
+            << c.country << ": " << rows.value(largest) << " rows in " << c.largest << ", "
+            << rows.value(small) << " in " << c.small;
+    }
+}
+
+// Entries common enough to fill fifteen rows or more in a fair draw are all
+// there: the weights reach every entry, not only the first ones.
+TEST(BundledDatabaseTest, EveryCommonSourceEntryAppears) {
+    constexpr double ExpectedRows = 15;
+    const NameCounts givenNames = CountNames("GivenName");
+    const NameCounts surnames = CountNames("Surname");
+    for (const NameCategory& category : LoadNameCategories(Data.filePath("names"))) {
+        for (const Gender gender : BothGenders) {
+            const QString key = category.name + '/' + GenderWord(gender);
+            const double threshold = ExpectedRows / NameRowsPerCategoryAndGender;
+            const auto check = [&](const std::vector<WeightedText>& list,
+                                   const NameCounts& counts) {
+                for (const WeightedText& entry : list) {
+                    if (ShareOf(list, entry) >= threshold) {
+                        EXPECT_GT(counts.byValue[key].value(entry.text), 0)
+                            << key.toStdString() << ": " << entry.text.toStdString();
+                    }
+                }
+            };
+            check(category.GivenNames(gender), givenNames);
+            check(category.Surnames(gender), surnames);
+        }
+    }
+
+    QMap<QString, QStringList> streetsOf;
+    QSet<QString> places;
+    ForEachRow(BundledDatabase, "SELECT Country, Street, City, ZipCode FROM RAddress",
+               [&](const QStringList& row) {
+                   streetsOf[row[0]] << row[1];
+                   places.insert(row[0] + '/' + row[2] + '/' + row[3]);
+               });
+    const double threshold = ExpectedRows / AddressRowsPerCountry;
+    for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
+        Weight population = 0;
+        for (const Place& place : country.places)
+            population += place.population;
+        for (const Place& place : country.places) {
+            const double share =
+                static_cast<double>(place.population) / static_cast<double>(population);
+            if (share >= threshold) {
+                EXPECT_TRUE(places.contains(country.name + '/' + place.city + '/' + place.zipCode))
+                    << country.name.toStdString() << ": " << place.city.toStdString() << " "
+                    << place.zipCode.toStdString();
+            }
+        }
+        for (const WeightedText& street : country.streets) {
+            if (ShareOf(country.streets, street) < threshold)
+                continue;
+            QString pattern = QRegularExpression::escape(country.streetFormat);
+            pattern.replace(QRegularExpression::escape("{number}"), "[0-9]+");
+            pattern.replace(QRegularExpression::escape("{street}"),
+                            QRegularExpression::escape(street.text));
+            const QRegularExpression line(QRegularExpression::anchoredPattern(pattern));
+            EXPECT_TRUE(std::any_of(streetsOf[country.name].begin(), streetsOf[country.name].end(),
+                                    [&](const QString& s) { return line.match(s).hasMatch(); }))
+                << country.name.toStdString() << ": " << street.text.toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #include "databuild/AddressSources.h"
 #include "databuild/NameSources.h"
-#include "generation/Random.h"
 #include "databuild/SourceError.h"
 #include "databuild/TsvReader.h"
+#include "generation/Random.h"
 #include "support/Fixtures.h"
 
 #include <QDir>
@@ -34,6 +34,22 @@ const QStringList Countries = {
     "Norway",         "Poland",      "Portugal", "Slovenia",       "South Africa",  "Spain",
     "Sweden",         "Switzerland", "Tunisia",  "United Kingdom", "United States", "Uruguay"};
 
+const QStringList PlacesHeader = {"City",     "State",       "ZipCode",
+                                  "AreaCode", "PhoneFormat", "Population"};
+
+// Weights and populations are rounded figures: at most two significant digits.
+bool HasAtMostTwoSignificantDigits(const QString& number) {
+    QString digits = number;
+    digits.remove('.');
+    while (digits.startsWith('0'))
+        digits.remove(0, 1);
+    if (!number.contains('.')) {
+        while (digits.endsWith('0'))
+            digits.chop(1);
+    }
+    return digits.size() <= 2;
+}
+
 QString CleanTextProblem(const QString& text) {
     if (text.isEmpty())
         return "empty";
@@ -53,22 +69,24 @@ TEST(NameSourcesTest, EveryCategoryHasEnoughDistinctCleanNames) {
         const NameCategory category = LoadNameCategory(path);
         found << category.name;
         for (const Gender gender : BothGenders) {
-            EXPECT_GE(category.GivenNames(gender).size(), 60)
+            EXPECT_GE(category.GivenNames(gender).size(), 120)
                 << category.name.toStdString() << " " << GenderWord(gender).toStdString();
-            EXPECT_GE(category.Surnames(gender).size(), 80)
+            EXPECT_GE(category.Surnames(gender).size(), 150)
                 << category.name.toStdString() << " " << GenderWord(gender).toStdString();
         }
 
         QSet<QString> lines;
         QSet<QString> anySurnames;
         QSet<QString> genderedSurnames;
-        for (const TsvRow& row : ReadTsvWithHeader(path, {"field", "gender", "name"})) {
+        for (const TsvRow& row : ReadTsvWithHeader(path, {"field", "gender", "name", "weight"})) {
             const QString where = QStringLiteral("%1:%2").arg(file).arg(row.line);
             EXPECT_FALSE(lines.contains(row.fields.join('\t')))
                 << "duplicate at " << where.toStdString();
             lines.insert(row.fields.join('\t'));
             const QString problem = CleanTextProblem(row.fields[2]);
             EXPECT_TRUE(problem.isEmpty()) << where.toStdString() << ": " << problem.toStdString();
+            EXPECT_TRUE(HasAtMostTwoSignificantDigits(row.fields[3]))
+                << where.toStdString() << ": weight " << row.fields[3].toStdString();
             if (row.fields[0] == "surname")
                 (row.fields[1] == "any" ? anySurnames : genderedSurnames).insert(row.fields[2]);
         }
@@ -94,24 +112,61 @@ TEST(NameSourcesTest, InflectedSurnamesAgreeWithTheGender) {
             LoadNameCategory(Data.filePath(QStringLiteral("names/%1.tsv").arg(rule.category)));
         const QRegularExpression male(QString::fromUtf8(rule.male));
         const QRegularExpression female(QString::fromUtf8(rule.female));
-        for (const QString& surname : category.Surnames(Gender::Male))
-            EXPECT_TRUE(male.match(surname).hasMatch())
-                << rule.category << " " << surname.toStdString();
-        for (const QString& surname : category.Surnames(Gender::Female))
-            EXPECT_TRUE(female.match(surname).hasMatch())
-                << rule.category << " " << surname.toStdString();
+        for (const WeightedText& surname : category.Surnames(Gender::Male))
+            EXPECT_TRUE(male.match(surname.text).hasMatch())
+                << rule.category << " " << surname.text.toStdString();
+        for (const WeightedText& surname : category.Surnames(Gender::Female))
+            EXPECT_TRUE(female.match(surname.text).hasMatch())
+                << rule.category << " " << surname.text.toStdString();
     }
 
-    // Polish: the adjectival surnames take -ska, -cka, -dzka for women; the rest are shared.
+    // Polish: the adjectival surnames (-ski, -cki, -ny ...) take -a for women
+    // (-ska, -cka, -na ...); the rest are shared.
     const NameCategory polish = LoadNameCategory(Data.filePath("names/Polish.tsv"));
-    const QRegularExpression feminine("(ska|cka|dzka)$");
-    for (const QString& surname : polish.Surnames(Gender::Female)) {
-        if (!polish.Surnames(Gender::Male).contains(surname)) {
-            EXPECT_TRUE(feminine.match(surname).hasMatch()) << surname.toStdString();
-        }
+    QSet<QString> male;
+    QSet<QString> female;
+    for (const WeightedText& surname : polish.Surnames(Gender::Male))
+        male.insert(surname.text);
+    for (const WeightedText& surname : polish.Surnames(Gender::Female))
+        female.insert(surname.text);
+    for (const QString& surname : male - female)
+        EXPECT_TRUE(surname.endsWith('i') || surname.endsWith('y')) << surname.toStdString();
+    for (const QString& surname : female - male) {
+        const QString stem = surname.chopped(1);
+        EXPECT_TRUE(surname.endsWith('a') &&
+                    (male.contains(stem + 'i') || male.contains(stem + 'y')))
+            << surname.toStdString();
     }
-    for (const QString& surname : polish.Surnames(Gender::Male))
-        EXPECT_FALSE(feminine.match(surname).hasMatch()) << surname.toStdString();
+}
+
+// A patronymic is as common as the father's given name it is made from.
+TEST(NameSourcesTest, IcelandicPatronymicsWeighAsTheFathersNames) {
+    const NameCategory icelandic = LoadNameCategory(Data.filePath("names/Icelandic.tsv"));
+    const auto weightOf = [](const std::vector<WeightedText>& list, const QString& name) {
+        for (const WeightedText& entry : list) {
+            if (entry.text == name)
+                return entry.weight;
+        }
+        return Weight(0);
+    };
+    const struct {
+        const char* father;
+        const char* son;
+        const char* daughter;
+    } families[] = {
+        {"Jón", "Jónsson", "Jónsdóttir"},
+        {"Sigurður", "Sigurðsson", "Sigurðardóttir"},
+        {"Guðmundur", "Guðmundsson", "Guðmundsdóttir"},
+        {"Gunnar", "Gunnarsson", "Gunnarsdóttir"},
+        {"Ólafur", "Ólafsson", "Ólafsdóttir"},
+    };
+    for (const auto& family : families) {
+        const Weight father = weightOf(icelandic.GivenNames(Gender::Male), family.father);
+        EXPECT_GT(father, 0u) << family.father;
+        EXPECT_EQ(weightOf(icelandic.Surnames(Gender::Male), family.son), father) << family.son;
+        EXPECT_EQ(weightOf(icelandic.Surnames(Gender::Female), family.daughter), father)
+            << family.daughter;
+    }
 }
 
 TEST(AddressSourcesTest, EveryCountryIsPresentWithRealisticPlaces) {
@@ -123,6 +178,7 @@ TEST(AddressSourcesTest, EveryCountryIsPresentWithRealisticPlaces) {
         const QRegularExpression zip(country.zipPattern);
         ASSERT_TRUE(zip.isValid()) << label;
         QSet<QString> cities;
+        QSet<QString> streets;
         for (const Place& place : country.places) {
             cities.insert(place.city);
             EXPECT_TRUE(zip.match(place.zipCode).hasMatch())
@@ -133,9 +189,25 @@ TEST(AddressSourcesTest, EveryCountryIsPresentWithRealisticPlaces) {
                 << label << " " << place.city.toStdString();
         }
         EXPECT_GE(cities.size(), 25) << label;
-        EXPECT_GE(country.streets.size(), 40) << label;
-        for (const QString& street : country.streets)
-            EXPECT_TRUE(CleanTextProblem(street).isEmpty()) << label << " " << street.toStdString();
+        // Greenland has fewer towns with a postcode of their own.
+        if (country.name != "Greenland") {
+            EXPECT_GE(country.places.size(), 60u) << label;
+        }
+        EXPECT_GE(country.streets.size(), 45u) << label;
+        for (const WeightedText& street : country.streets) {
+            EXPECT_TRUE(CleanTextProblem(street.text).isEmpty())
+                << label << " " << street.text.toStdString();
+            EXPECT_FALSE(streets.contains(street.text))
+                << label << " " << street.text.toStdString();
+            streets.insert(street.text);
+        }
+        const QString folder = Data.filePath("addresses/" + country.slug);
+        for (const TsvRow& row : ReadTsvWithHeader(folder + "/places.tsv", PlacesHeader))
+            EXPECT_TRUE(HasAtMostTwoSignificantDigits(row.fields[5]))
+                << label << " places.tsv:" << row.line;
+        for (const TsvRow& row : ReadTsvWithHeader(folder + "/streets.tsv", {"Street", "Weight"}))
+            EXPECT_TRUE(HasAtMostTwoSignificantDigits(row.fields[1]))
+                << label << " streets.tsv:" << row.line;
         EXPECT_TRUE(country.streetFormat.contains("{number}") &&
                     country.streetFormat.contains("{street}"))
             << label;
@@ -160,14 +232,30 @@ TEST(AddressSourcesTest, PhoneFormatsExpandToTheirCountrysPattern) {
         ASSERT_TRUE(phone.isValid()) << country.name.toStdString();
         Random random = Random::ForStream(country.name);
         for (const Place& place : country.places) {
-            const QString format =
-                place.phoneFormat.isEmpty() ? country.phoneFormat : place.phoneFormat;
-            for (int i = 0; i < 20; ++i) {
+            const QString format = PhoneFormatOf(country, place);
+            for (int i = 0; i < 50; ++i) {
                 const QString number = ExpandPhoneFormat(format, place.areaCode, random);
                 EXPECT_TRUE(phone.match(number).hasMatch())
                     << country.name.toStdString() << " " << number.toStdString();
             }
         }
+    }
+}
+
+void WriteFile(const QString& path, const QByteArray& content) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    file.write(content);
+}
+
+// Runs `load` and expects a SourceError whose message holds `message`.
+template <typename Load> void ExpectRejected(Load load, const char* message, const char* what) {
+    try {
+        load();
+        ADD_FAILURE() << "accepted: " << what;
+    } catch (const SourceError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::fromUtf8(message)))
+            << error.what() << "\n  expected: " << message;
     }
 }
 
@@ -177,28 +265,153 @@ TEST(SourceLoadingTest, BadSourcesAreRejectedWithTheirPlace) {
         const char* content;
         const char* message;
     } cases[] = {
-        {"name\tgender\tfield\n", "Bad.tsv: the first row must be"},
-        {"field\tgender\tname\ngiven\tboth\tAlex\n",
+        {"name\tgender\tfield\tweight\n", "Bad.tsv: the first row must be"},
+        {"field\tgender\tname\ngiven\tmale\tAl\n", "Bad.tsv: the first row must be"},
+        {"field\tgender\tname\tweight\ngiven\tboth\tAlex\t1\n",
          "Bad.tsv:2: gender must be male, female or any"},
-        {"field\tgender\tname\ngiven\tany\tAlex\n",
+        {"field\tgender\tname\tweight\ngiven\tany\tAlex\t1\n",
          "Bad.tsv:2: a given name belongs to one gender"},
-        {"field\tgender\tname\nnick\tmale\tAl\n", "Bad.tsv:2: field must be given or surname"},
-        {"field\tgender\tname\ngiven\tmale\n", "Bad.tsv:2: expected 3 fields, found 2"},
-        {"field\tgender\tname\ngiven\tmale\tAl\nsurname\tmale\tSmith\n",
+        {"field\tgender\tname\tweight\nnick\tmale\tAl\t1\n",
+         "Bad.tsv:2: field must be given or surname"},
+        {"field\tgender\tname\tweight\ngiven\tmale\tAl\n", "Bad.tsv:2: expected 4 fields, found 3"},
+        {"field\tgender\tname\tweight\ngiven\tmale\tAl\t1\nsurname\tmale\tSmith\t1\n",
          "Bad.tsv: no female given names or surnames"},
+        {"field\tgender\tname\tweight\ngiven\tmale\tAl\tcommon\n",
+         "Bad.tsv:2: weight \"common\" is not a positive number such as 38, 2.9 or 0.012"},
+        {"field\tgender\tname\tweight\ngiven\tmale\tAl\t0\n", "Bad.tsv:2: weight \"0\" is not"},
+        {"field\tgender\tname\tweight\n# comment\ngiven\tmale\tAl\t1.5\ngiven\tmale\tBo\t2\n",
+         "Bad.tsv:4: 2 is more than the 1.5 of the row before: list commonest first"},
+        {"field\tgender\tname\tweight\ngiven\tfemale\tAnn\t1\ngiven\tmale\tAl\t1\n",
+         "Bad.tsv:3: \"given male\" after \"given female\": the rows go given male, given "
+         "female, surname any, surname male, surname female"},
+        {"field\tgender\tname\tweight\nsurname\tmale\tNowak\t2\nsurname\tany\tKowal\t1\n",
+         "Bad.tsv:3: \"surname any\" after \"surname male\""},
+        {"field\tgender\tname\tweight\ngiven\tmale\tAl\t2\ngiven\tmale\tAl\t1\n",
+         "Bad.tsv:3: \"Al\" is listed twice"},
+        {"field\tgender\tname\tweight\nsurname\tany\tNowak\t2\nsurname\tmale\tNowak\t1\n",
+         "Bad.tsv:3: \"Nowak\" is listed twice"},
+    };
+    const QString path = directory.filePath("Bad.tsv");
+    for (const auto& c : cases) {
+        WriteFile(path, c.content);
+        ExpectRejected([&] { LoadNameCategory(path); }, c.message, c.content);
+    }
+}
+
+// Each group starts its own order; a surname drawn for a gender comes from
+// the shared ones and that gender's forms.
+TEST(SourceLoadingTest, NameSourceGroupsLoadWithTheirWeights) {
+    tavrinel::testing::TemporaryWorkingDirectory directory;
+    WriteFile(directory.filePath("Good.tsv"), "field\tgender\tname\tweight\n"
+                                              "given\tmale\tAl\t2.9\n"
+                                              "given\tmale\tBo\t2.9\n"
+                                              "given\tfemale\tAnn\t38\n"
+                                              "surname\tany\tNowak\t0.012\n"
+                                              "surname\tmale\tKowalski\t5\n"
+                                              "surname\tfemale\tKowalska\t6\n");
+    const NameCategory category = LoadNameCategory(directory.filePath("Good.tsv"));
+    EXPECT_EQ(category.name, "Good");
+    const auto texts = [](const std::vector<WeightedText>& list) {
+        QStringList result;
+        for (const WeightedText& entry : list)
+            result << QStringLiteral("%1 %2").arg(entry.text).arg(entry.weight);
+        return result;
+    };
+    EXPECT_EQ(texts(category.GivenNames(Gender::Male)), QStringList({"Al 2900000", "Bo 2900000"}));
+    EXPECT_EQ(texts(category.GivenNames(Gender::Female)), QStringList({"Ann 38000000"}));
+    EXPECT_EQ(texts(category.Surnames(Gender::Male)),
+              QStringList({"Nowak 12000", "Kowalski 5000000"}));
+    EXPECT_EQ(texts(category.Surnames(Gender::Female)),
+              QStringList({"Nowak 12000", "Kowalska 6000000"}));
+}
+
+TEST(SourceLoadingTest, BadAddressSourcesAreRejectedWithTheirPlace) {
+    tavrinel::testing::TemporaryWorkingDirectory directory;
+    const QString country = directory.filePath("fixture");
+    QDir().mkpath(country);
+    WriteFile(country + "/country.tsv", "name\tFixture\niso_code\tFX\ncalling_code\t999\n"
+                                        "street_format\t{number} {street}\nnumber_max\t99\n"
+                                        "phone_format\t{area} N## ####\nzip_pattern\t^[0-9]{4}$\n"
+                                        "phone_pattern\t^.*$\nuses_state\tno\n");
+    const QByteArray placesHeader = "City\tState\tZipCode\tAreaCode\tPhoneFormat\tPopulation\n";
+    const QByteArray goodPlaces =
+        placesHeader + "Big\t\t1000\t01\t\t47000\nSmall\t\t2000\t02\t\t3100\n";
+    const QByteArray goodStreets = "Street\tWeight\nMain Street\t38\nHigh Street\t2.9\n";
+    const struct {
+        QByteArray places;
+        QByteArray streets;
+        const char* message;
+    } cases[] = {
+        {"City\tState\tZipCode\tAreaCode\tPhoneFormat\nBig\t\t1000\t01\t\n", goodStreets,
+         "places.tsv: the first row must be"},
+        {placesHeader + "Big\t\t1000\t01\t\t1.5\n", goodStreets,
+         "places.tsv:2: \"1.5\" is not a positive whole number such as 47000"},
+        {placesHeader + "Small\t\t2000\t02\t\t3100\nBig\t\t1000\t01\t\t47000\n", goodStreets,
+         "places.tsv:3: 47000 is more than the 3100 of the row before: list commonest first"},
+        {placesHeader + "Big\t\t1000\t01\t{area} [2-\t47000\n", goodStreets,
+         "places.tsv:2: telephone format \"{area} [2-\": [ without ]"},
+        {placesHeader + "Big\t\t1000\t\t\t47000\n", goodStreets,
+         "places.tsv:2: telephone format \"{area} N## ####\": {area} for a place without one"},
+        {goodPlaces, "Street\tWeight\nMain Street\tmany\n",
+         "streets.tsv:2: weight \"many\" is not a positive number"},
+        {goodPlaces, "Street\tWeight\nHigh Street\t2.9\nMain Street\t38\n",
+         "streets.tsv:3: 38 is more than the 2.9 of the row before"},
+        {goodPlaces, "Main Street\nHigh Street\n", "streets.tsv: the first row must be"},
     };
     for (const auto& c : cases) {
-        QFile file(directory.filePath("Bad.tsv"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.content);
-        file.close();
-        try {
-            LoadNameCategory(file.fileName());
-            ADD_FAILURE() << "accepted: " << c.content;
-        } catch (const SourceError& error) {
-            EXPECT_TRUE(QString::fromUtf8(error.what()).contains(QString::fromUtf8(c.message)))
-                << error.what();
-        }
+        WriteFile(country + "/places.tsv", c.places);
+        WriteFile(country + "/streets.tsv", c.streets);
+        ExpectRejected([&] { LoadCountry(country); }, c.message, c.message);
+    }
+
+    WriteFile(country + "/places.tsv", goodPlaces);
+    WriteFile(country + "/streets.tsv", goodStreets);
+    const CountrySource loaded = LoadCountry(country);
+    ASSERT_EQ(loaded.places.size(), 2u);
+    EXPECT_EQ(loaded.places[1].population, 3100u);
+    ASSERT_EQ(loaded.streets.size(), 2u);
+    EXPECT_EQ(loaded.streets[1].text, "High Street");
+}
+
+// Every outcome a format allows turns up, and nothing else.
+TEST(PhoneFormatTest, ExpandsDigitClassesAndAlternatives) {
+    const struct {
+        const char* format;
+        const char* area;
+        QSet<QString> outcomes;
+    } cases[] = {
+        {"[2-46-9]", "", {"2", "3", "4", "6", "7", "8", "9"}},
+        {"N", "", {"2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"#", "", {"0", "1", "2", "3", "4", "5", "6", "7", "8", "9"}},
+        {"({area}) [13]", "02", {"(02) 1", "(02) 3"}},
+        {"7|8[05]|{area}", "44", {"7", "80", "85", "44"}},
+        {"0[0-0]-x", "", {"00-x"}},
+    };
+    for (const auto& c : cases) {
+        Random random(11);
+        QSet<QString> seen;
+        for (int i = 0; i < 400; ++i)
+            seen.insert(ExpandPhoneFormat(c.format, c.area, random));
+        EXPECT_EQ(seen, c.outcomes) << c.format;
+    }
+
+    const struct {
+        const char* format;
+        const char* message;
+    } bad[] = {
+        {"0[2-", "telephone format \"0[2-\": [ without ]"},
+        {"0]", "telephone format \"0]\": ] without ["},
+        {"[]", "[] must hold digits and ranges such as 2-5"},
+        {"[5-2]", "[5-2] must hold digits"},
+        {"[2-]", "[2-] must hold digits"},
+        {"[a]", "[a] must hold digits"},
+        {"1||2", "telephone format \"1||2\": an empty alternative"},
+        {"1|", "an empty alternative"},
+        {"{area} 1", "telephone format \"{area} 1\": {area} for a place without one"},
+    };
+    for (const auto& b : bad) {
+        Random random(1);
+        ExpectRejected([&] { ExpandPhoneFormat(b.format, "", random); }, b.message, b.format);
     }
 }
 

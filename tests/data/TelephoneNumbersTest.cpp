@@ -1,0 +1,108 @@
+#include "DatabaseRows.h"
+#include "databuild/AddressSources.h"
+#include "generation/Random.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+#include <phonenumbers/phonenumberutil.h>
+#include <string>
+
+using namespace tavrinel::databuild;
+using i18n::phonenumbers::PhoneNumber;
+using i18n::phonenumbers::PhoneNumberUtil;
+using tavrinel::testing::BundledDatabase;
+using tavrinel::testing::Data;
+using tavrinel::testing::ForEachRow;
+
+namespace {
+
+// The area code as it begins the national significant number: without the
+// trunk prefix a country dials before it at home ("020" is "20" in the UK,
+// Italy's "06" keeps its 0).
+std::string AreaInNationalNumber(const QString& areaCode, const std::string& region) {
+    std::string area = areaCode.toStdString();
+    std::string trunkPrefix;
+    PhoneNumberUtil::GetInstance()->GetNddPrefixForRegion(region, true, &trunkPrefix);
+    if (!trunkPrefix.empty() && area.starts_with(trunkPrefix))
+        area.erase(0, trunkPrefix.size());
+    return area;
+}
+
+// Self-governing parts of a country that the numbering plan files under a
+// region of their own while they share the country's numbers: Åland (AX,
+// area code 018) in Finland.
+bool IsValidForCountry(const PhoneNumber& number, const std::string& region) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    if (util.IsValidNumberForRegion(number, region))
+        return true;
+    std::string numberRegion;
+    util.GetRegionCodeForNumber(number, &numberRegion);
+    return region == "FI" && numberRegion == "AX" && util.IsValidNumber(number);
+}
+
+// Every number in the database is one the country's numbering plan has given
+// out, and it belongs to its own place's area.
+TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    QMap<QString, CountrySource> countries;
+    QMap<QString, const Place*> places; // by country, city and postcode
+    const std::vector<CountrySource> sources = LoadCountries(Data.filePath("addresses"));
+    for (const CountrySource& country : sources) {
+        countries.insert(country.name, country);
+        for (const Place& place : country.places)
+            places.insert(country.name + '/' + place.city + '/' + place.zipCode, &place);
+    }
+
+    int numbers = 0;
+    int invalid = 0;
+    ForEachRow(BundledDatabase, "SELECT Country, City, ZipCode, Telephone FROM RAddress",
+               [&](const QStringList& row) {
+                   ++numbers;
+                   const std::string region = countries.value(row[0]).isoCode.toStdString();
+                   const std::string label = (row[0] + " " + row[1] + " " + row[3]).toStdString();
+                   PhoneNumber number;
+                   const bool valid = util.Parse(row[3].toStdString(), region, &number) ==
+                                          PhoneNumberUtil::NO_PARSING_ERROR &&
+                                      IsValidForCountry(number, region);
+                   invalid += !valid;
+                   EXPECT_TRUE(valid) << label;
+
+                   const Place* place = places.value(row[0] + '/' + row[1] + '/' + row[2]);
+                   ASSERT_NE(place, nullptr) << label;
+                   if (!valid || place->areaCode.isEmpty())
+                       return;
+                   std::string national;
+                   util.GetNationalSignificantNumber(number, &national);
+                   EXPECT_TRUE(national.starts_with(AreaInNationalNumber(place->areaCode, region)))
+                       << label << ": area code " << place->areaCode.toStdString();
+               });
+    EXPECT_GT(numbers, 0);
+    EXPECT_EQ(invalid, 0) << "of " << numbers << " numbers";
+}
+
+// The database holds a few numbers per place; the formats must give valid
+// numbers whatever the seed, so each place's is tried many times over.
+TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    tavrinel::Random random(2026);
+    for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
+        const std::string region = country.isoCode.toStdString();
+        for (const Place& place : country.places) {
+            const QString format = PhoneFormatOf(country, place);
+            for (int i = 0; i < 40; ++i) {
+                const QString text = ExpandPhoneFormat(format, place.areaCode, random);
+                PhoneNumber number;
+                const bool valid = util.Parse(text.toStdString(), region, &number) ==
+                                       PhoneNumberUtil::NO_PARSING_ERROR &&
+                                   IsValidForCountry(number, region);
+                if (!valid) {
+                    ADD_FAILURE() << country.name.toStdString() << " " << place.city.toStdString()
+                                  << " [" << format.toStdString() << "]: " << text.toStdString();
+                    break;
+                }
+            }
+        }
+    }
+}
+
+} // namespace
