@@ -1,6 +1,7 @@
 #include "ContactSection.h"
 
 #include "OutputLines.h"
+#include "RecordLines.h"
 #include "SqlText.h"
 #include "store/SQLConnection.h"
 
@@ -18,43 +19,16 @@ bool IsBlank(const QString& text) {
     return true;
 }
 
-bool WantsAddress(TInformationKind kind) {
-    return kind != TInformationKind::Telephone;
-}
-bool WantsTelephone(TInformationKind kind) {
-    return kind != TInformationKind::Address;
-}
-
-void AppendAddressBlock(const TSelection& selection, const TDataSet& row, TStrings& output) {
-    const auto field = [&row](const char* name) {
-        return row.FieldByName(QString::fromLatin1(name)).AsString();
-    };
-    output.Add(QStringLiteral("\r\nAddress:\r\n") + field("Street"));
-    if (SameTextAscii(field("Country"), QStringLiteral("United Kingdom"))) {
-        output.Add(field("City"));
-        output.Add(field("ZipCode"));
-    } else if (const QString state = field("State"); !state.isEmpty()) {
-        output.Add(field("City") + QStringLiteral(", ") + state + QLatin1Char(' ') +
-                   field("ZipCode"));
-    } else {
-        output.Add(field("ZipCode") + QLatin1Char(' ') + field("City"));
-    }
-    if (selection.countryIndex == 0)
-        output.Add(field("Country"));
-}
-
-void AppendTelephoneBlock(const TDataSet& row, TStrings& output) {
-    output.Add(QStringLiteral("\r\nPhone:"));
-    output.Add(row.FieldByName(QStringLiteral("Telephone")).AsString());
-}
-
 } // namespace
 
-QString AddressQuery(const TSelection& selection) {
+QString AddressRowsQuery(const TSelection& selection) {
     if (selection.countryIndex == 0)
-        return QStringLiteral("SELECT * FROM RAddress") + RandomOrder;
-    return QStringLiteral("SELECT * FROM RAddress WHERE Country=") + SqlLiteral(selection.country) +
-           RandomOrder;
+        return QStringLiteral("SELECT * FROM RAddress");
+    return QStringLiteral("SELECT * FROM RAddress WHERE Country=") + SqlLiteral(selection.country);
+}
+
+QString AddressQuery(const TSelection& selection) {
+    return AddressRowsQuery(selection) + RandomOrder;
 }
 
 void AppendContactSection(const TSelection& selection, TSQLConnection& connection,
@@ -62,10 +36,11 @@ void AppendContactSection(const TSelection& selection, TSQLConnection& connectio
     if (!selection.includeInformation || IsBlank(output.Text()))
         return;
     const TDataSet row = connection.Execute(AddressQuery(selection));
+    const TFieldReader field = FieldsOf(row);
     if (WantsAddress(selection.informationKind))
-        AppendAddressBlock(selection, row, output);
+        AppendAddressLines(field, selection.countryIndex == 0, output);
     if (WantsTelephone(selection.informationKind))
-        AppendTelephoneBlock(row, output);
+        AppendTelephoneLines(field, output);
 }
 
 } // namespace tavrinel

@@ -9,6 +9,9 @@ namespace tavrinel {
 class TSQLConnection;
 class TStrings;
 
+// Every address of the chosen country, or every address for a random one.
+QString AddressRowsQuery(const TSelection& selection);
+// One of those addresses drawn by the database.
 QString AddressQuery(const TSelection& selection);
 
 // Appends the address and telephone blocks under the name, when additional

@@ -17,6 +17,17 @@ QString FormatReal(double value) {
 
 } // namespace
 
+bool TDataSet::Next() {
+    if (!hasRow_)
+        return false;
+    const int stepped = sqlite3_step(statement_.get());
+    if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
+        throw EDatabaseError(QString::fromUtf16(
+            static_cast<const char16_t*>(sqlite3_errmsg16(sqlite3_db_handle(statement_.get())))));
+    hasRow_ = stepped == SQLITE_ROW;
+    return hasRow_;
+}
+
 TField TDataSet::FieldByName(const QString& name) const {
     const int column = ColumnIndex(name);
     if (column < 0)
@@ -27,12 +38,19 @@ TField TDataSet::FieldByName(const QString& name) const {
 int TDataSet::ColumnIndex(const QString& name) const {
     if (!statement_)
         return -1;
-    const int count = sqlite3_column_count(statement_.get());
-    for (int column = 0; column < count; ++column) {
-        const auto* columnName =
-            static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
-        if (columnName && QString::fromUtf16(columnName).compare(name, Qt::CaseInsensitive) == 0)
-            return column;
+    if (!columnNamesRead_) {
+        const int count = sqlite3_column_count(statement_.get());
+        for (int column = 0; column < count; ++column) {
+            const auto* columnName =
+                static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
+            columnNames_.append(columnName ? QString::fromUtf16(columnName) : QString());
+        }
+        columnNamesRead_ = true;
+    }
+    for (qsizetype column = 0; column < columnNames_.size(); ++column) {
+        const QString& columnName = columnNames_.at(column);
+        if (!columnName.isNull() && columnName.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(column);
     }
     return -1;
 }

@@ -3,6 +3,7 @@
 #include "SqliteHandles.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tavrinel {
 
@@ -16,14 +17,19 @@ private:
     QString value_;
 };
 
-// A read-only, forward-only query result that owns its statement and sits on
-// the first row. A query that matched no row reads every column as empty text.
+// A read-only, forward-only query result that owns its statement and starts
+// on the first row. A result past its last row, or one that matched no row,
+// reads every column as empty text.
 class TDataSet {
 public:
     TDataSet(StatementHandle statement, bool hasRow)
         : statement_(std::move(statement)), hasRow_(hasRow) {}
 
     bool IsEmpty() const { return !hasRow_; }
+
+    // Moves to the next row; false once the rows are used up. A failing step
+    // raises SQLite's own message.
+    bool Next();
 
     // Column names match without regard to letter case; an unknown name
     // raises "Field '<name>' not found".
@@ -35,6 +41,10 @@ private:
 
     StatementHandle statement_;
     bool hasRow_;
+    // The statement's column names, read once: callers stepping through many
+    // rows ask for the same columns on every row.
+    mutable QStringList columnNames_;
+    mutable bool columnNamesRead_ = false;
 };
 
 } // namespace tavrinel

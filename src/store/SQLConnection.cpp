@@ -12,14 +12,15 @@ QString LastError(sqlite3* db) {
 
 } // namespace
 
-TSQLConnection::TSQLConnection(QString databaseName) : databaseName_(std::move(databaseName)) {}
+TSQLConnection::TSQLConnection(QString databaseName, TAccess access)
+    : databaseName_(std::move(databaseName)), access_(access) {}
 
 void TSQLConnection::Open() {
     if (Connected())
         return;
     sqlite3* raw = nullptr;
-    const int rc =
-        sqlite3_open_v2(databaseName_.toUtf8().constData(), &raw, SQLITE_OPEN_READWRITE, nullptr);
+    const int flags = access_ == TAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
+    const int rc = sqlite3_open_v2(databaseName_.toUtf8().constData(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK)
         throw EDatabaseError(db ? LastError(db.get()) : QString::fromUtf8(sqlite3_errstr(rc)));

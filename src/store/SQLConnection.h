@@ -13,7 +13,12 @@ class TSQLConnection {
 public:
     static inline const QString DefaultDatabaseName = QStringLiteral("Tavrinel.sqlite");
 
-    explicit TSQLConnection(QString databaseName = DefaultDatabaseName);
+    // The window opens the file for reading and writing, as it always has; a
+    // program that must never touch the file opens it read-only.
+    enum class TAccess { ReadWrite, ReadOnly };
+
+    explicit TSQLConnection(QString databaseName = DefaultDatabaseName,
+                            TAccess access = TAccess::ReadWrite);
 
     const QString& DatabaseName() const { return databaseName_; }
     bool Connected() const { return db_ != nullptr; }
@@ -30,6 +35,7 @@ public:
 
 private:
     QString databaseName_;
+    TAccess access_;
     DatabaseHandle db_;
 };
 

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
@@ -244,6 +245,105 @@ TEST_F(GenerationPassTest, FileThatIsNoDatabase) {
     file.close();
     EXPECT_EQ(Failure(Danish(TGender::Male)), "file is not a database");
     EXPECT_TRUE(output.Lines().isEmpty());
+}
+
+TEST_F(GenerationPassTest, MissingColumnsAreReportedInReadingOrder) {
+    using enum TNameFormat;
+    using enum TInformationKind;
+    // Each table lacks columns; the first one a reader of the lines meets is named.
+    const struct {
+        const char* names;
+        const char* addresses;
+        TNameFormat format;
+        TInformationKind kind;
+        const char* message;
+    } cases[] = {
+        {"RNames(NAME_SET, GENDER)", nullptr, FirstName, Address, "Field 'GivenName' not found"},
+        {"RNames(NAME_SET, GENDER)", nullptr, LastName, Address, "Field 'Surname' not found"},
+        {"RNames(NAME_SET, GENDER)", nullptr, FirstAndLast, Address, "Field 'GivenName' not found"},
+        {"RNames(NAME_SET, GENDER)", nullptr, FirstInitialLast, Address,
+         "Field 'GivenName' not found"},
+        {"RNames(NAME_SET, GENDER, GivenName, Surname)", nullptr, FirstInitialLast, Address,
+         "Field 'MiddleInitial' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Country, Telephone)", LastName, Address,
+         "Field 'Street' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Country, Street, Telephone)", LastName,
+         AddressAndTelephone, "Field 'City' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Country, Street, City, ZipCode)", LastName,
+         Address, "Field 'State' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Country, Street, City, State)", LastName,
+         Address, "Field 'ZipCode' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Street, City, State, ZipCode)", LastName,
+         Address, "Field 'Country' not found"},
+        {"RNames(NAME_SET, GENDER, Surname)", "RAddress(Country, Street, City, State, ZipCode)",
+         LastName, AddressAndTelephone, "Field 'Telephone' not found"},
+    };
+    for (const auto& c : cases) {
+        TemporaryWorkingDirectory directory;
+        std::string sql = std::string("CREATE TABLE ") + c.names +
+                          "; INSERT INTO RNames(NAME_SET, GENDER) VALUES('Danish','male');";
+        if (c.addresses)
+            sql += std::string("CREATE TABLE ") + c.addresses +
+                   "; INSERT INTO RAddress DEFAULT VALUES;";
+        CreateNamesDatabase(sql);
+        TSQLConnection fresh;
+        TStrings lines;
+        TSelection selection = Danish(TGender::Male, c.format);
+        if (c.addresses)
+            selection = WithInformation(selection, 0, "Random country", c.kind);
+        try {
+            RunGenerationPass(selection, fresh, lines);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const EDatabaseError& error) {
+            EXPECT_EQ(error.message(), c.message)
+                << c.names << " " << (c.addresses ? c.addresses : "");
+        }
+    }
+}
+
+TEST_F(GenerationPassTest, EachFormatAndKindReadsOnlyItsOwnColumns) {
+    using enum TNameFormat;
+    using enum TInformationKind;
+    // Tables holding only the columns the lines need.
+    const struct {
+        const char* sql;
+        TNameFormat format;
+        std::optional<TInformationKind> kind;
+        QStringList lines;
+    } cases[] = {
+        {"CREATE TABLE RNames(NAME_SET, GENDER, GivenName);"
+         "INSERT INTO RNames VALUES('Danish','male','Jens');",
+         FirstName,
+         std::nullopt,
+         {"Name:", "Jens"}},
+        {"CREATE TABLE RNames(NAME_SET, GENDER, Surname);"
+         "INSERT INTO RNames VALUES('Danish','male','Hansen');",
+         LastName,
+         std::nullopt,
+         {"Name:", "Hansen"}},
+        {"CREATE TABLE RNames(NAME_SET, GENDER, GivenName, Surname);"
+         "INSERT INTO RNames VALUES('Danish','male','Jens','Hansen');",
+         FirstAndLast,
+         std::nullopt,
+         {"Name:", "Jens Hansen"}},
+        {"CREATE TABLE RNames(NAME_SET, GENDER, GivenName);"
+         "INSERT INTO RNames VALUES('Danish','male','Jens');"
+         "CREATE TABLE RAddress(Telephone); INSERT INTO RAddress VALUES('5');",
+         FirstName,
+         Telephone,
+         {"Name:", "Jens", "", "Phone:", "5"}},
+    };
+    for (const auto& c : cases) {
+        TemporaryWorkingDirectory directory;
+        CreateNamesDatabase(c.sql);
+        TSQLConnection fresh;
+        TStrings lines;
+        TSelection selection = Danish(TGender::Male, c.format);
+        if (c.kind)
+            selection = WithInformation(selection, 0, "Random country", *c.kind);
+        RunGenerationPass(selection, fresh, lines);
+        EXPECT_EQ(lines.Lines(), c.lines) << c.sql;
+    }
 }
 
 } // namespace

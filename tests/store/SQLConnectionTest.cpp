@@ -142,4 +142,33 @@ TEST_F(SQLConnectionTest, OnlyTheFirstStatementRuns) {
     EXPECT_FALSE(connection.Execute("SELECT * FROM RNames").IsEmpty());
 }
 
+TEST_F(SQLConnectionTest, NextStepsThroughEveryRowThenReadsEmpty) {
+    CreateNamesDatabase(std::string(NamesSchema) +
+                        "INSERT INTO RNames VALUES('Czech','female','Eva','J','Nováková');"
+                        "INSERT INTO RNames VALUES('Czech','female','Jana','K','Dvořáková');");
+    TDataSet rows = connection.Execute("SELECT * FROM RNames ORDER BY GivenName");
+    QStringList given;
+    for (bool more = !rows.IsEmpty(); more; more = rows.Next())
+        given.append(rows.FieldByName("GivenName").AsString());
+    EXPECT_EQ(given, QStringList({"Eva", "Jana"}));
+    EXPECT_TRUE(rows.IsEmpty());
+    EXPECT_EQ(rows.FieldByName("Surname").AsString(), "");
+    EXPECT_FALSE(rows.Next());
+
+    TDataSet none = connection.Execute("SELECT * FROM RNames WHERE GENDER='male'");
+    EXPECT_FALSE(none.Next());
+}
+
+TEST_F(SQLConnectionTest, ReadOnlyConnectionReadsButNeverCreatesOrWrites) {
+    TSQLConnection readOnly(TSQLConnection::DefaultDatabaseName, TSQLConnection::TAccess::ReadOnly);
+    EXPECT_EQ(MessageOf([&] { readOnly.Open(); }), "unable to open database file");
+    EXPECT_FALSE(QFileInfo::exists(workingDirectory.filePath("Tavrinel.sqlite")));
+
+    CreateNamesDatabase(std::string(NamesSchema) +
+                        "INSERT INTO RNames VALUES('Welsh','male','Rhys','A','Jones');");
+    EXPECT_EQ(readOnly.Execute("SELECT * FROM RNames").FieldByName("Surname").AsString(), "Jones");
+    EXPECT_EQ(MessageOf([&] { readOnly.Execute("DELETE FROM RNames").Next(); }),
+              "attempt to write a readonly database");
+}
+
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace tavrinel::cli {
+
+// The reader of the output went away (`| head`): the run ends quietly.
+struct TReaderGone {};
+
+// Collects output in one large buffer and hands it to the file in big writes.
+// A failed write raises a TRunError naming `name`, or TReaderGone for a closed pipe.
+class TOutputSink {
+public:
+    TOutputSink(std::FILE* file, std::string name);
+
+    void Append(std::string_view bytes) {
+        buffer_.append(bytes);
+        if (buffer_.size() >= FlushSize)
+            Flush();
+    }
+    void Flush();
+
+private:
+    static constexpr std::size_t FlushSize = std::size_t(1) << 20;
+
+    std::FILE* file_;
+    std::string name_;
+    std::string buffer_;
+};
+
+} // namespace tavrinel::cli

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace tavrinel::testing {
+
+// One in-process run of tavrinel-generate with its output and errors captured.
+struct GenerateRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+
+    QStringList Lines() const;
+};
+
+GenerateRun Generate(const std::vector<std::string>& arguments);
+
+} // namespace tavrinel::testing

@@ -1,0 +1,387 @@
+#include "GenerateRun.h"
+#include "cli/BuildInfo.h"
+#include "cli/DatabaseLocation.h"
+#include "support/Fixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+using namespace tavrinel::testing;
+
+namespace {
+
+const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
+
+const std::string Names = std::string(NamesSchema) + R"(
+    INSERT INTO RNames VALUES('Danish', 'male', 'Jens', 'P', 'Hansen');
+    INSERT INTO RNames VALUES('Danish', 'female', 'Mette', 'K', 'Nielsen');
+    INSERT INTO RNames VALUES('Welsh', 'female', 'Cerys', 'B', 'Evans');
+    INSERT INTO RNames VALUES('Polish', 'male', 'Jan', '', 'Kowalski');
+    INSERT INTO RNames VALUES('Danish', 'male', 'Jens', 'Q', 'Jensen');
+)";
+
+const std::string Addresses = std::string(AddressSchema) + R"(
+    INSERT INTO RAddress VALUES('United States', '12 Oak Street', 'Springfield', 'IL', '62701', '(217) 555-0101');
+    INSERT INTO RAddress VALUES('United Kingdom', '5 High Street', 'London', NULL, 'SW1A 1AA', '020 7946 0001');
+    INSERT INTO RAddress VALUES('Uruguay', 'Avenida 18 de Julio 1200', 'Montevideo', NULL, 11000, 29001234);
+)";
+
+class GenerateTest : public ::testing::Test {
+protected:
+    GenerateTest() { ExecuteScript(workingDirectory.filePath("names.sqlite"), Names + Addresses); }
+
+    // A run on the small fixture database.
+    GenerateRun Fixture(std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--database", Path("names.sqlite")});
+        return Generate(arguments);
+    }
+
+    std::string Path(const char* name) const {
+        return workingDirectory.filePath(QString::fromLatin1(name)).toStdString();
+    }
+
+    TemporaryWorkingDirectory workingDirectory;
+};
+
+QString Field(const QJsonObject& record, const char* name) {
+    return record.value(QLatin1String(name)).toString();
+}
+
+QJsonArray JsonLines(const std::string& text) {
+    QJsonArray records;
+    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        QJsonParseError error;
+        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
+        records.append(document.object());
+    }
+    return records;
+}
+
+TEST_F(GenerateTest, SeedPinsTheRecordsOnEveryMachine) {
+    const GenerateRun run =
+        Fixture({"--seed", "2024", "--count", "3", "--info", "both", "--name-format", "initial"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    // Rows in rowid order; seed 2024 draws name rows 1, 1, 3 and address rows 2, 1, 1.
+    EXPECT_EQ(run.out, "Name:\n"
+                       "Mette K Nielsen\n"
+                       "\n"
+                       "Address:\n"
+                       "Avenida 18 de Julio 1200\n"
+                       "11000 Montevideo\n"
+                       "Uruguay\n"
+                       "\n"
+                       "Phone:\n"
+                       "29001234\n"
+                       "\n"
+                       "Name:\n"
+                       "Mette K Nielsen\n"
+                       "\n"
+                       "Address:\n"
+                       "5 High Street\n"
+                       "London\n"
+                       "SW1A 1AA\n"
+                       "United Kingdom\n"
+                       "\n"
+                       "Phone:\n"
+                       "020 7946 0001\n"
+                       "\n"
+                       "Name:\n"
+                       "Jan  Kowalski\n"
+                       "\n"
+                       "Address:\n"
+                       "5 High Street\n"
+                       "London\n"
+                       "SW1A 1AA\n"
+                       "United Kingdom\n"
+                       "\n"
+                       "Phone:\n"
+                       "020 7946 0001\n");
+}
+
+TEST_F(GenerateTest, SameSeedSameBytesAndAnotherSeedOtherRecordsInEveryFormat) {
+    for (const std::string format : {"text", "csv", "json", "jsonl"}) {
+        const auto run = [&](const char* seed) {
+            return Generate({"--database", BundledDatabase, "--seed", seed, "--count", "300",
+                             "--info", "both", "--output", format});
+        };
+        const GenerateRun first = run("7");
+        EXPECT_EQ(first.status, 0) << first.err;
+        EXPECT_EQ(first.out, run("7").out) << format;
+        EXPECT_NE(first.out, run("8").out) << format;
+    }
+}
+
+TEST_F(GenerateTest, FileOutputHoldsExactlyWhatStandardOutputGets) {
+    const std::vector<std::string> arguments = {"--seed", "3", "--count", "50", "--output", "csv"};
+    std::vector<std::string> toFile = arguments;
+    toFile.insert(toFile.end(), {"-o", Path("out.csv")});
+    const GenerateRun written = Fixture(toFile);
+    EXPECT_EQ(written.status, 0);
+    EXPECT_EQ(written.out, "");
+    QFile file(QString::fromStdString(Path("out.csv")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(), Fixture(arguments).out);
+}
+
+TEST_F(GenerateTest, UniqueNamesUntilTheyRunOut) {
+    // Five rows, four distinct first names: Jens twice.
+    for (const char* seed : {"1", "2", "3"}) {
+        const GenerateRun run = Fixture({"--unique", "--name-format", "first", "--count", "4",
+                                         "--seed", seed, "--output", "jsonl"});
+        EXPECT_EQ(run.status, 0);
+        QSet<QString> names;
+        for (const auto& record : JsonLines(run.out))
+            names.insert(Field(record.toObject(), "name"));
+        EXPECT_EQ(names, QSet<QString>({"Jens", "Mette", "Cerys", "Jan"})) << seed;
+    }
+
+    const GenerateRun tooMany =
+        Fixture({"--unique", "--name-format", "first", "--count", "5", "-o", Path("unique.txt")});
+    EXPECT_EQ(tooMany.status, 1);
+    EXPECT_NE(tooMany.err.find("only 4 distinct names"), std::string::npos) << tooMany.err;
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("unique.txt"))));
+
+    // The full names are all distinct.
+    EXPECT_EQ(Fixture({"--unique", "--count", "5"}).status, 0);
+}
+
+TEST_F(GenerateTest, DatabaseAndDataFailuresExitWithStatusOneAndWriteNothing) {
+    ExecuteScript(workingDirectory.filePath("no-surname.sqlite"),
+                  "CREATE TABLE RNames(NAME_SET, GENDER, GivenName, MiddleInitial);"
+                  "INSERT INTO RNames VALUES('Danish','male','Jens','P');");
+    QFile text(workingDirectory.filePath("text.sqlite"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("Not a database, just words.\n");
+    text.close();
+
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> mentioned;
+    } cases[] = {
+        {{"--database", Path("missing.sqlite")},
+         {Path("missing.sqlite"), "unable to open database file"}},
+        {{"--database", Path("text.sqlite")}, {Path("text.sqlite"), "file is not a database"}},
+        {{"--database", Path("no-surname.sqlite"), "--output", "csv"},
+         {"Field 'Surname' not found"}},
+        {{"--database", Path("names.sqlite"), "--category", "eritrean"}, {"\"Eritrean\""}},
+        {{"--database", Path("names.sqlite"), "--category", "Danish,Polish", "--gender", "female"},
+         {"female", "\"Polish\""}},
+        {{"--database", Path("names.sqlite"), "--info", "address", "--country", "estonia"},
+         {"no addresses in Estonia"}},
+        {{"--database", Path("names.sqlite"), "-o", Path("no/such/folder/out.txt")},
+         {"cannot write", Path("no/such/folder/out.txt")}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments.back().find("out.txt") == std::string::npos)
+            arguments.insert(arguments.end(), {"-o", Path("out.txt")});
+        const GenerateRun run = Generate(arguments);
+        EXPECT_EQ(run.status, 1) << run.err;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        for (const std::string& text : c.mentioned)
+            EXPECT_NE(run.err.find(text), std::string::npos) << run.err << " lacks " << text;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("out.txt")))) << run.err;
+    }
+    EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("missing.sqlite"))));
+}
+
+TEST_F(GenerateTest, WorkingDirectoryDatabaseComesFirst) {
+    CreateNamesDatabase(Names);
+    const GenerateRun run = Generate({"--category", "Danish", "--gender", "female"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "Name:\nMette Nielsen\n");
+}
+
+TEST(DatabaseLocationTest, WorkingDirectoryThenBesideTheProgramThenTheInstalledFolder) {
+    // With the usual layout, <prefix>/bin and <prefix>/libexec/tavrinel.
+    const std::filesystem::path installed =
+        (std::filesystem::path("/opt/t/bin") / tavrinel::cli::InstalledDatabaseFolder /
+         "Tavrinel.sqlite")
+            .lexically_normal();
+    const std::vector<std::filesystem::path> expected = {"Tavrinel.sqlite",
+                                                         "/opt/t/bin/Tavrinel.sqlite", installed};
+    EXPECT_EQ(tavrinel::cli::DatabaseCandidates("/opt/t/bin"), expected);
+    EXPECT_EQ(tavrinel::cli::DatabaseCandidates({}),
+              std::vector<std::filesystem::path>{"Tavrinel.sqlite"});
+}
+
+TEST_F(GenerateTest, ListsWhatTheDatabaseHoldsWithRowCounts) {
+    EXPECT_EQ(Fixture({"--list", "categories"}).out, "Danish\t3\nPolish\t1\nWelsh\t1\n");
+    EXPECT_EQ(Fixture({"--list", "countries"}).out,
+              "United Kingdom\t1\nUnited States\t1\nUruguay\t1\n");
+}
+
+TEST_F(GenerateTest, EveryChosenCategoryAndBothGendersAppearAndNothingElse) {
+    const GenerateRun run = Generate(
+        {"--database", BundledDatabase, "--category", "Polish,czech,ENGLISH", "--count", "3000",
+         "--seed", "11", "--info", "address", "--country", "Poland", "--output", "jsonl"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const QJsonArray records = JsonLines(run.out);
+    EXPECT_EQ(records.size(), 3000);
+    QSet<QString> categories, genders, countries;
+    for (const auto& value : records) {
+        const QJsonObject record = value.toObject();
+        categories.insert(Field(record, "category"));
+        genders.insert(Field(record, "gender"));
+        countries.insert(Field(record, "country"));
+        EXPECT_EQ(Field(record, "name"),
+                  Field(record, "given_name") + " " + Field(record, "surname"));
+    }
+    EXPECT_EQ(categories, QSet<QString>({"Polish", "Czech", "Welsh"}));
+    EXPECT_EQ(genders, QSet<QString>({"male", "female"}));
+    EXPECT_EQ(countries, QSet<QString>({"Poland"}));
+}
+
+TEST_F(GenerateTest, AllCategoriesAndCountriesAppearOverManyDraws) {
+    const GenerateRun run =
+        Generate({"--database", BundledDatabase, "--gender", "female", "--count", "20000", "--seed",
+                  "99", "--info", "phone", "--output", "json"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    QJsonParseError error;
+    const QJsonArray records =
+        QJsonDocument::fromJson(QByteArray::fromStdString(run.out), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    ASSERT_EQ(records.size(), 20000);
+    QSet<QString> categories, genders;
+    for (const auto& value : records) {
+        categories.insert(Field(value.toObject(), "category"));
+        genders.insert(Field(value.toObject(), "gender"));
+        EXPECT_FALSE(value.toObject().contains("street"));
+    }
+    EXPECT_EQ(categories.size(), 29); // "English" is served by "Welsh"
+    EXPECT_EQ(genders, QSet<QString>({"female"}));
+
+    const GenerateRun addresses =
+        Generate({"--database", BundledDatabase, "--count", "20000", "--seed", "5", "--info",
+                  "address", "--output", "jsonl"});
+    QSet<QString> countries;
+    for (const auto& record : JsonLines(addresses.out))
+        countries.insert(Field(record.toObject(), "country"));
+    EXPECT_EQ(countries.size(), 30);
+}
+
+// Values that could break a line or a field, read back by real parsers.
+class EscapingTest : public ::testing::Test {
+protected:
+    EscapingTest() {
+        ExecuteScript(workingDirectory.filePath("tricky.sqlite"),
+                      std::string(NamesSchema) + AddressSchema +
+                          "INSERT INTO RNames VALUES('Danish', 'male', 'Jens \"Big\", Jr.', "
+                          "'\\', 'Line' || char(13, 10) || 'Break' || char(10) || 'Æbelø' "
+                          "|| char(9, 1, 31, 127, 8232) || '😀');"
+                          "INSERT INTO RAddress VALUES('Denmark', '\"Quoted\" Street, 4', "
+                          "'Aarhus' || char(10) || 'C', NULL, 8000, '');");
+    }
+
+    GenerateRun Run(const char* format) {
+        return Generate({"--database", workingDirectory.filePath("tricky.sqlite").toStdString(),
+                         "--info", "both", "--output", format, "--count", "2", "--name-format",
+                         "initial"});
+    }
+
+    static QStringList Expected() {
+        const QString surname = QStringLiteral("Line\r\nBreak\nÆbelø\t") + QChar(1) + QChar(31) +
+                                QChar(127) + QChar(0x2028) + QStringLiteral("😀");
+        const QString given = QStringLiteral("Jens \"Big\", Jr.");
+        return {"Danish",
+                "male",
+                given,
+                "\\",
+                surname,
+                given + " \\ " + surname,
+                "\"Quoted\" Street, 4",
+                "Aarhus\nC",
+                "",
+                "8000",
+                "Denmark",
+                ""};
+    }
+
+    TemporaryWorkingDirectory workingDirectory;
+};
+
+TEST_F(EscapingTest, JsonAndJsonLinesReadBackExactly) {
+    const QStringList names = {"category", "gender",   "given_name", "middle_initial",
+                               "surname",  "name",     "street",     "city",
+                               "state",    "postcode", "country",    "telephone"};
+    const GenerateRun lines = Run("jsonl");
+    ASSERT_EQ(lines.status, 0) << lines.err;
+    EXPECT_EQ(std::count(lines.out.begin(), lines.out.end(), '\n'), 2);
+    for (const char c : lines.out)
+        EXPECT_TRUE(static_cast<unsigned char>(c) >= 0x20 || c == '\n') << int(c);
+    EXPECT_EQ(lines.out.find("\xE2\x80\xA8"), std::string::npos); // U+2028 escaped
+
+    QJsonParseError error;
+    const QJsonArray array =
+        QJsonDocument::fromJson(QByteArray::fromStdString(Run("json").out), &error).array();
+    ASSERT_EQ(error.error, QJsonParseError::NoError);
+    for (const QJsonArray& records : {JsonLines(lines.out), array}) {
+        ASSERT_EQ(records.size(), 2);
+        const QJsonObject record = records.at(0).toObject();
+        EXPECT_EQ(record.keys().size(), names.size());
+        for (qsizetype i = 0; i < names.size(); ++i)
+            EXPECT_EQ(Field(record, names.at(i).toLatin1().constData()), Expected().at(i))
+                << names.at(i).toStdString();
+    }
+}
+
+TEST_F(EscapingTest, CsvReadsBackExactlyWithPythonsReader) {
+    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    if (python.isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const GenerateRun run = Run("csv");
+    ASSERT_EQ(run.status, 0) << run.err;
+    QFile file(workingDirectory.filePath("out.csv"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray::fromStdString(run.out));
+    file.close();
+
+    QProcess reader;
+    reader.start(python, {"-c",
+                          "import csv, json, sys\n"
+                          "rows = list(csv.reader(open(sys.argv[1], newline='', "
+                          "encoding='utf-8'), strict=True))\n"
+                          "sys.stdout.write(json.dumps(rows))\n",
+                          file.fileName()});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 3);
+    EXPECT_EQ(rows.at(0).toVariant().toStringList(),
+              QStringList({"category", "gender", "given_name", "middle_initial", "surname", "name",
+                           "street", "city", "state", "postcode", "country", "telephone"}));
+    EXPECT_EQ(rows.at(1).toVariant().toStringList(), Expected());
+    EXPECT_EQ(rows.at(2).toVariant().toStringList(), Expected());
+}
+
+TEST(GenerateProcessTest, ClosedPipeEndsTheRunQuietly) {
+    TemporaryWorkingDirectory directory;
+    // `head` leaves after the first line of a run far too long to finish.
+    QProcess shell;
+    shell.start(QStringLiteral("/bin/sh"),
+                {"-c",
+                 "{ \"$0\" --database \"$1\" --count 100000000 --info both --output jsonl "
+                 "2>err.txt; echo $? >status.txt; } | head -n 1 >first.txt",
+                 QStringLiteral(TAVRINEL_GENERATE_PATH), QString::fromStdString(BundledDatabase)});
+    ASSERT_TRUE(shell.waitForFinished(60000));
+    const auto contents = [&directory](const char* name) {
+        QFile file(directory.filePath(QString::fromLatin1(name)));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    EXPECT_EQ(contents("status.txt"), "0\n");
+    EXPECT_EQ(contents("err.txt"), "");
+    EXPECT_TRUE(contents("first.txt").startsWith("{\"category\":"));
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "cli/Options.h"
+
+#include "GenerateRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace tavrinel;
+using namespace tavrinel::cli;
+using namespace tavrinel::testing;
+
+namespace {
+
+TOptions Parse(std::vector<std::string> arguments) {
+    std::vector<const char*> argv{"tavrinel-generate"};
+    for (const std::string& argument : arguments)
+        argv.push_back(argument.c_str());
+    return ParseCommandLine(static_cast<int>(argv.size()), argv.data()).options;
+}
+
+TEST(OptionsTest, DefaultsAreTheFullNameOfEitherGenderFromAllCategories) {
+    const TOptions options = Parse({});
+    EXPECT_EQ(options.selection.nameFormat, TNameFormat::FirstAndLast);
+    EXPECT_EQ(options.selection.gender, TGender::Either);
+    EXPECT_EQ(options.selection.categoryMode, TCategoryMode::All);
+    EXPECT_FALSE(options.selection.includeInformation);
+    EXPECT_EQ(options.selection.countryIndex, 0);
+    EXPECT_EQ(options.count, 1u);
+    EXPECT_FALSE(options.seed.has_value());
+    EXPECT_FALSE(options.unique);
+    EXPECT_EQ(options.format, TOutputFormat::Text);
+    EXPECT_TRUE(options.outputFile.empty());
+    EXPECT_TRUE(options.database.empty());
+    EXPECT_EQ(options.listing, TListing::None);
+}
+
+TEST(OptionsTest, ChoicesMatchLetterCaseBlindAndKeepTheWindowsSpelling) {
+    const TOptions options =
+        Parse({"--category", "polish, CZECH", "--category",    "english",
+               "--gender",   "Female",        "--name-format", "initial",
+               "--info",     "phone",         "--country",     "united kingdom",
+               "--count",    "10000",         "--seed",        "18446744073709551615",
+               "--unique",   "--output",      "JSONL",         "-o",
+               "out.jsonl",  "--database",    "names.sqlite"});
+    const TSelection& selection = options.selection;
+    EXPECT_EQ(selection.categoryMode, TCategoryMode::Specific);
+    EXPECT_EQ(selection.categories, QStringList({"Polish", "Czech", "English"}));
+    EXPECT_EQ(selection.gender, TGender::Female);
+    EXPECT_EQ(selection.nameFormat, TNameFormat::FirstInitialLast);
+    EXPECT_TRUE(selection.includeInformation);
+    EXPECT_EQ(selection.informationKind, TInformationKind::Telephone);
+    EXPECT_EQ(selection.countryIndex, 28);
+    EXPECT_EQ(selection.country, "United Kingdom");
+    EXPECT_EQ(options.count, 10000u);
+    EXPECT_EQ(options.seed, 18446744073709551615u);
+    EXPECT_TRUE(options.unique);
+    EXPECT_EQ(options.format, TOutputFormat::JsonLines);
+    EXPECT_EQ(options.outputFile, "out.jsonl");
+    EXPECT_EQ(options.database, "names.sqlite");
+}
+
+TEST(OptionsTest, WordValuesMapToTheWindowsChoices) {
+    const struct {
+        std::vector<std::string> arguments;
+        TNameFormat format;
+        bool information;
+        TInformationKind kind;
+    } cases[] = {
+        {{"--name-format", "first"}, TNameFormat::FirstName, false, {}},
+        {{"--name-format", "last", "--info", "none"}, TNameFormat::LastName, false, {}},
+        {{"--info", "address"}, TNameFormat::FirstAndLast, true, TInformationKind::Address},
+        {{"--info", "both"},
+         TNameFormat::FirstAndLast,
+         true,
+         TInformationKind::AddressAndTelephone},
+    };
+    for (const auto& c : cases) {
+        const TSelection selection = Parse(c.arguments).selection;
+        EXPECT_EQ(selection.nameFormat, c.format) << c.arguments[1];
+        EXPECT_EQ(selection.includeInformation, c.information) << c.arguments[1];
+        if (c.information) {
+            EXPECT_EQ(selection.informationKind, c.kind) << c.arguments[1];
+        }
+    }
+}
+
+TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAlternatives) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::vector<std::string> mentioned;
+    } cases[] = {
+        {{"--category", "Polish,Klingon"}, {"\"Klingon\"", "American", "Welsh", "Arabic"}},
+        {{"--country", "Mars"}, {"\"Mars\"", "random", "Australia", "Uruguay"}},
+        {{"--gender", "mal"}, {"\"mal\"", "male, female, either"}},
+        {{"--name-format", "middle"}, {"\"middle\"", "first, last, full, initial"}},
+        {{"--output", "xml"}, {"\"xml\"", "text, csv, json, jsonl"}},
+        {{"--info", "email"}, {"\"email\"", "none, address, phone, both"}},
+        {{"--list", "genders"}, {"\"genders\"", "categories, countries"}},
+        {{"--count", "0"}, {"\"0\"", "whole number from 1"}},
+        {{"--count", "-5"}, {"\"-5\"", "whole number from 1"}},
+        {{"--count", "2.5"}, {"\"2.5\"", "whole number from 1"}},
+        {{"--count", "ten"}, {"\"ten\"", "whole number from 1"}},
+        {{"--count", "18446744073709551616"}, {"\"18446744073709551616\"", "whole number"}},
+        {{"--seed", "-1"}, {"\"-1\"", "whole number from 0"}},
+        {{"--gender"}, {"--gender needs a value", "male, female, either"}},
+        {{"--count"}, {"--count needs a value", "whole number from 1"}},
+        {{"--category"}, {"--category needs a value", "American"}},
+        {{"--count", "3", "--country"}, {"--country needs a value", "Uruguay"}},
+        {{"--colour", "red"}, {"--colour", "--help"}},
+    };
+    for (const auto& c : cases) {
+        const GenerateRun run = Generate(c.arguments);
+        const std::string& argument = c.arguments.front();
+        EXPECT_EQ(run.status, 2) << argument;
+        EXPECT_TRUE(run.out.empty()) << argument;
+        ASSERT_FALSE(run.err.empty()) << argument;
+        EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
+        EXPECT_EQ(run.err.rfind("tavrinel-generate: ", 0), 0u) << run.err;
+        for (const std::string& text : c.mentioned)
+            EXPECT_NE(run.err.find(text), std::string::npos) << run.err << " lacks " << text;
+    }
+}
+
+TEST(OptionsTest, HelpListsEveryOptionAndItsValuesAndVersionNamesTheProgram) {
+    const GenerateRun help = Generate({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_TRUE(help.err.empty());
+    for (const char* text : {"--name-format",
+                             "first|last|full|initial",
+                             "--gender",
+                             "male|female|either",
+                             "--category",
+                             "--info",
+                             "none|address|phone|both",
+                             "--country",
+                             "NAME|random",
+                             "--count",
+                             "--seed",
+                             "--unique",
+                             "--output",
+                             "text|csv|json|jsonl",
+                             "-o FILE",
+                             "--database",
+                             "--list",
+                             "categories|countries",
+                             "--version",
+                             "Greenlandish",
+                             "Czech Republic"})
+        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+
+    const GenerateRun version = Generate({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\n");
+}
+
+} // namespace
