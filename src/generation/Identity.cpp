@@ -1,10 +1,10 @@
 #include "Identity.h"
 
 #include "Random.h"
-#include "UsageError.h"
 
 #include <array>
 #include <charconv>
+#include <cstdio>
 
 namespace tavrinel {
 
@@ -57,32 +57,34 @@ std::string_view ExampleDomain(Random& random) {
     return Domains[random.Below(Domains.size())];
 }
 
-TAgeRange ParseAgeRange(std::string_view text) {
-    const auto fail = [text] {
-        return TUsageError("invalid age range '" + std::string(text) +
-                           "': expected MIN-MAX with whole numbers 0 <= MIN <= MAX <= 120");
-    };
+std::optional<TAgeRange> ParseAgeRange(std::string_view text) {
     const auto dash = text.find('-');
     if (dash == std::string_view::npos)
-        throw fail();
+        return std::nullopt;
     TAgeRange range;
     if (!ParseWholeNumber(text.substr(0, dash), range.min) ||
         !ParseWholeNumber(text.substr(dash + 1), range.max))
-        throw fail();
+        return std::nullopt;
     if (range.min < 0 || range.max > 120 || range.min > range.max)
-        throw fail();
+        return std::nullopt;
     return range;
 }
 
-QDate ParseIsoDate(std::string_view text) {
+std::optional<QDate> ParseIsoDate(std::string_view text) {
+    // Qt also reads shorter forms such as "2024-1-5"; only the full one counts.
+    if (text.size() != 10)
+        return std::nullopt;
     const QDate date = QDate::fromString(
         QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODate);
-    // Qt also takes "2024-1-5" and trailing time parts in some versions; the
-    // accepted form is exactly ten characters.
-    if (text.size() != 10 || !date.isValid())
-        throw TUsageError("invalid date '" + std::string(text) +
-                          "': expected an ISO 8601 date, YYYY-MM-DD");
+    if (!date.isValid())
+        return std::nullopt;
     return date;
+}
+
+std::string IsoDate(QDate date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return text;
 }
 
 int AgeOn(QDate birth, QDate asOf) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,10 +24,12 @@ struct TAgeRange {
     int max = 80;
 };
 
-// "MIN-MAX" with 0 <= MIN <= MAX <= 120; anything else throws TUsageError.
-TAgeRange ParseAgeRange(std::string_view text);
-// An ISO 8601 calendar date, "YYYY-MM-DD"; anything else throws TUsageError.
-QDate ParseIsoDate(std::string_view text);
+// "MIN-MAX" with whole numbers 0 <= MIN <= MAX <= 120; nothing for anything else.
+std::optional<TAgeRange> ParseAgeRange(std::string_view text);
+// An ISO 8601 calendar date, exactly "YYYY-MM-DD"; nothing for anything else.
+std::optional<QDate> ParseIsoDate(std::string_view text);
+// The date as "YYYY-MM-DD".
+std::string IsoDate(QDate date);
 
 // Whole years completed on `asOf` by someone born on `birth`; a person born on
 // 29 February completes a year on 1 March in common years.

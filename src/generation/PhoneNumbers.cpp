@@ -7,11 +7,32 @@ namespace tavrinel {
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
 
+namespace {
+
+bool ParseNumberOfCountry(const std::string& nationalNumber, const std::string& region,
+                          PhoneNumber& number) {
+    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
+    if (util.Parse(nationalNumber, region, &number) != PhoneNumberUtil::NO_PARSING_ERROR)
+        return false;
+    if (util.IsValidNumberForRegion(number, region))
+        return true;
+    // libphonenumber gives Åland a region of its own inside Finland's +358.
+    std::string numberRegion;
+    util.GetRegionCodeForNumber(number, &numberRegion);
+    return region == "FI" && numberRegion == "AX" && util.IsValidNumber(number);
+}
+
+} // namespace
+
+bool IsNumberOfCountry(const std::string& nationalNumber, const std::string& region) {
+    PhoneNumber number;
+    return ParseNumberOfCountry(nationalNumber, region, number);
+}
+
 std::string ToE164(const std::string& nationalNumber, const std::string& region) {
     const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     PhoneNumber number;
-    if (util.Parse(nationalNumber, region, &number) != PhoneNumberUtil::NO_PARSING_ERROR ||
-        !util.IsValidNumberForRegion(number, region))
+    if (!ParseNumberOfCountry(nationalNumber, region, number))
         return {};
     std::string formatted;
     util.Format(number, PhoneNumberUtil::E164, &formatted);

@@ -3,7 +3,6 @@
 #include "generation/PhoneNumbers.h"
 #include "generation/Random.h"
 #include "generation/Transliteration.h"
-#include "generation/UsageError.h"
 
 #include <QRegularExpression>
 #include <algorithm>
@@ -97,10 +96,10 @@ TEST(BirthDateTest, AgesStayInRangeOnTheAsOfDateLeapDaysIncluded) {
         {"2026-01-01", {120, 120}, "1905-01-02", "1906-01-01"},
     };
     for (const Case& c : cases) {
-        const QDate asOf = ParseIsoDate(c.asOf);
+        const QDate asOf = *ParseIsoDate(c.asOf);
         const TBirthDateDrawer drawer(c.ages, asOf);
-        EXPECT_EQ(drawer.Earliest().toString(Qt::ISODate).toStdString(), c.earliest) << c.asOf;
-        EXPECT_EQ(drawer.Latest().toString(Qt::ISODate).toStdString(), c.latest) << c.asOf;
+        EXPECT_EQ(IsoDate(drawer.Earliest()), c.earliest) << c.asOf;
+        EXPECT_EQ(IsoDate(drawer.Latest()), c.latest) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Earliest(), asOf), c.ages.max) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Earliest().addDays(-1), asOf), c.ages.max + 1) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Latest(), asOf), c.ages.min) << c.asOf;
@@ -114,23 +113,16 @@ TEST(BirthDateTest, AgesStayInRangeOnTheAsOfDateLeapDaysIncluded) {
     }
 }
 
-TEST(BirthDateTest, BadAgeRangesAndDatesNameTheValue) {
+TEST(BirthDateTest, OnlyWellFormedAgeRangesAndDatesAreTaken) {
     for (const char* bad :
-         {"", "18", "80-18", "-1-5", "18-121", "a-b", "18-", "18-80x", " 18-80"}) {
-        try {
-            ParseAgeRange(bad);
-            ADD_FAILURE() << "accepted '" << bad << "'";
-        } catch (const TUsageError& error) {
-            EXPECT_NE(std::string(error.what()).find("'" + std::string(bad) + "'"),
-                      std::string::npos)
-                << error.what();
-        }
-    }
-    EXPECT_EQ(ParseAgeRange("0-120").min, 0);
-    EXPECT_EQ(ParseAgeRange("30-30").max, 30);
+         {"", "18", "80-18", "-1-5", "18-121", "a-b", "18-", "18-80x", " 18-80", "+5-10"})
+        EXPECT_FALSE(ParseAgeRange(bad)) << bad;
+    EXPECT_EQ(ParseAgeRange("0-120")->min, 0);
+    EXPECT_EQ(ParseAgeRange("30-30")->max, 30);
     for (const char* bad :
          {"", "2025-02-29", "2025-13-01", "2025-1-5", "15.12.2026", "2026-12-15T00:00"})
-        EXPECT_THROW(ParseIsoDate(bad), TUsageError) << bad;
+        EXPECT_FALSE(ParseIsoDate(bad)) << bad;
+    EXPECT_EQ(IsoDate(*ParseIsoDate("0987-03-04")), "0987-03-04");
 }
 
 QString DigitsOf(const QString& text) {
@@ -149,6 +141,8 @@ TEST(PhoneNumberTest, NationalNumbersBecomeE164AndBack) {
         {"(02) 9374 4000", "AU", "+61293744000"},
         {"(212) 155-0100", "US", ""}, // no exchange begins with 1
         {"12", "DE", ""},
+        {"018 23 456", "FI", "+3581823456"}, // Mariehamn, on Åland
+        {"018 23 456", "SE", ""},
     };
     for (const auto& c : cases) {
         const std::string e164 = ToE164(c[0], c[1]);
