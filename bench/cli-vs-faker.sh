@@ -56,6 +56,34 @@ for (let i = 0; i < count; ++i) {
 if (chunk.length) process.stdout.write(chunk.join('\n') + '\n');
 JS
 
+# Whole identities: the fields above plus e-mail address, user name and birth
+# date made from the same person.
+cat >"$work/faker-identity.mjs" <<'JS'
+import { faker } from '@faker-js/faker';
+const count = Number(process.argv[2]);
+const userName = faker.internet.username ?? faker.internet.userName;
+let chunk = [];
+for (let i = 0; i < count; ++i) {
+    const sex = faker.person.sexType();
+    const firstName = faker.person.firstName(sex);
+    const lastName = faker.person.lastName(sex);
+    chunk.push(JSON.stringify({
+        gender: sex, given_name: firstName, surname: lastName, name: `${firstName} ${lastName}`,
+        street: faker.location.streetAddress(), city: faker.location.city(),
+        postcode: faker.location.zipCode(), country: faker.location.country(),
+        telephone: faker.phone.number(),
+        email: faker.internet.email({ firstName, lastName, provider: 'example.com' }),
+        username: userName({ firstName, lastName }),
+        birthdate: faker.date.birthdate({ mode: 'age', min: 18, max: 80 }).toISOString().slice(0, 10),
+    }));
+    if (chunk.length === 10000) {
+        process.stdout.write(chunk.join('\n') + '\n');
+        chunk = [];
+    }
+}
+if (chunk.length) process.stdout.write(chunk.join('\n') + '\n');
+JS
+
 echo "== tavrinel-generate ($records records) vs @faker-js/faker $faker_version ($faker_records records), JSON Lines =="
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/versus.json" \
     -n tavrinel-generate "$program --database $database --count $records --info both --output jsonl --seed 1" \
@@ -65,6 +93,24 @@ echo "== tavrinel-generate, every output format ($format_records records) =="
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/formats.json" \
     -n '{format}' --parameter-list format text,csv,json,jsonl \
     "$program --database $database --count $format_records --info both --output {format} --seed 1"
+
+echo "== whole identities: tavrinel-generate ($records records) vs @faker-js/faker ($faker_records records), JSON Lines =="
+hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/identity.json" \
+    -n tavrinel-generate "$program --database $database --count $records --info both --identity --as-of 2026-12-15 --output jsonl --seed 1" \
+    -n faker "node $work/faker-identity.mjs $faker_records"
+
+python3 - "$work/identity.json" "$records" "$faker_records" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+records, faker_records = int(sys.argv[2]), int(sys.argv[3])
+print("\n| whole identities | records | mean time | records/s |\n|---|---|---|---|")
+rate = {}
+for r in results:
+    n = faker_records if r["command"] == "faker" else records
+    rate[r["command"]] = n / r["mean"]
+    print(f"| {r['command']} | {n:,} | {r['mean']:.3f} s | {n / r['mean']:,.0f} |")
+print(f"\ntavrinel-generate / faker, whole identities per second: {rate['tavrinel-generate'] / rate['faker']:.0f}x")
+PY
 
 python3 - "$work/versus.json" "$work/formats.json" "$records" "$faker_records" "$format_records" <<'PY'
 import json, sys

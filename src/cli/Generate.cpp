@@ -7,6 +7,8 @@
 #include "RowPools.h"
 #include "RunError.h"
 #include "generation/NameSection.h"
+#include "generation/PhoneNumbers.h"
+#include "generation/Transliteration.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
@@ -98,23 +100,63 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-std::vector<std::string> HeaderNames(const TNamePool& names, const TRowPool* addresses) {
+std::vector<std::string> HeaderNames(const TNamePool& names, const TRowPool* addresses,
+                                     const TIdentityPart* identity) {
     std::vector<std::string> header = names.valueNames;
     if (addresses)
         header.insert(header.end(), addresses->valueNames.begin(), addresses->valueNames.end());
+    if (identity) {
+        const std::vector<std::string> more = identity->HeaderNames();
+        header.insert(header.end(), more.begin(), more.end());
+    }
     return header;
 }
 
+// The identity fields a name row gives, romanised once per row.
+TNameIdentityOf NameIdentities(const TOptions& options) {
+    if (!options.identity.NeedsName())
+        return {};
+    // Setting up ICU's transform takes a while: only runs that want it pay.
+    auto romaniser = std::make_shared<const TAsciiTransliterator>();
+    return [romaniser](const QString& given, const QString& surname) {
+        return TNameIdentity{romaniser->ToAsciiWord(given), romaniser->ToAsciiWord(surname)};
+    };
+}
+
+// The identity fields an address row gives, from the country codes of the
+// database's RCountry table.
+TAddressIdentityOf AddressIdentities(TSQLConnection& connection, const TIdentityPart* identity) {
+    if (!identity || !identity->NeedsAddress())
+        return {};
+    return [codes = LoadCountryCodes(connection), identity](const QString& country,
+                                                            const QString& telephone) {
+        const std::string region = codes.value(country);
+        return TAddressIdentity{identity->Rendered(ToE164(telephone.toStdString(), region)),
+                                identity->Rendered(region)};
+    };
+}
+
 void WriteRecords(const TOptions& options, const TRecordFormat& format, const TNamePool& names,
-                  const TRowPool* addresses, TRecordDrawer& drawer, TOutputSink& output,
-                  TProgress& progress) {
-    output.Append(format.Start(HeaderNames(names, addresses)));
+                  const TAddressPool* addresses, TIdentityPart* identity, TRecordDrawer& drawer,
+                  TOutputSink& output, TProgress& progress) {
+    const bool withAddress = options.selection.includeInformation;
+    output.Append(format.Start(HeaderNames(names, withAddress ? addresses : nullptr, identity)));
+    std::string identityText;
     for (std::uint64_t record = 0; record < options.count; ++record) {
         const TRecordDrawer::TDraw draw = drawer.Next();
         output.Append(format.RecordStart(record == 0));
         output.Append(names.parts[draw.name]);
         if (addresses)
             output.Append(addresses->parts[draw.address]);
+        if (identity) {
+            identityText.clear();
+            identity->Append(
+                identityText,
+                names.identities.empty() ? TNameIdentity{} : names.identities[draw.name],
+                addresses && !addresses->identities.empty() ? &addresses->identities[draw.address]
+                                                            : nullptr);
+            output.Append(identityText);
+        }
         output.Append(format.RecordEnd());
         progress.Written(record + 1);
     }
@@ -140,16 +182,24 @@ int Run(const TOptions& options, const TConsole& console) {
     const TRecordFormat format(options.format);
     const TSelection& selection = options.selection;
 
+    const std::uint64_t seed = options.seed ? *options.seed : FreshSeed();
+    std::optional<TIdentityPart> identity;
+    if (options.identity.Any())
+        identity.emplace(options.identity, options.format, seed, options.unique);
+
     std::string listed;
     TNamePool names;
-    std::optional<TRowPool> addresses;
+    std::optional<TAddressPool> addresses;
     try {
         if (options.listing != TListing::None) {
             listed = ListValues(connection, options.listing);
         } else {
-            names = LoadNames(connection, selection, format, options.unique);
-            if (selection.includeInformation)
-                addresses = LoadAddresses(connection, selection, format);
+            names =
+                LoadNames(connection, selection, format, options.unique, NameIdentities(options));
+            if (selection.includeInformation || options.identity.NeedsAddress())
+                addresses =
+                    LoadAddresses(connection, selection, format,
+                                  AddressIdentities(connection, identity ? &*identity : nullptr));
         }
     } catch (const EDatabaseError& error) {
         const std::string hint = choice.searched.empty() ? ""
@@ -157,13 +207,12 @@ int Run(const TOptions& options, const TConsole& console) {
                                                                "; name one with --database PATH)";
         throw TRunError(database + ": " + error.what() + hint);
     }
-    const TRowPool* const addressPool = addresses ? &*addresses : nullptr;
+    const TAddressPool* const addressPool = addresses ? &*addresses : nullptr;
     std::optional<TRecordDrawer> drawer;
     if (options.listing == TListing::None) {
         RequireChosenCategories(selection, names, database);
         RequireRows(names, addressPool, selection, database);
-        drawer.emplace(names, addressPool, options.seed ? *options.seed : FreshSeed(),
-                       options.unique, options.count);
+        drawer.emplace(names, addressPool, seed, options.unique, options.count);
     }
 
     FileHandle file;
@@ -177,7 +226,8 @@ int Run(const TOptions& options, const TConsole& console) {
         return 0;
     }
     TProgress progress(console.err, console.errIsTerminal);
-    WriteRecords(options, format, names, addressPool, *drawer, output, progress);
+    WriteRecords(options, format, names, addressPool, identity ? &*identity : nullptr, *drawer,
+                 output, progress);
     return 0;
 }
 

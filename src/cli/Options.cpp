@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 #include <QStringList>
+#include <algorithm>
 #include <charconv>
 #include <utility>
 
@@ -34,6 +35,10 @@ const TWords<TOutputFormat> Formats = {{"text", TOutputFormat::Text},
                                        {"jsonl", TOutputFormat::JsonLines}};
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
+const TWords<TIdentityField> IdentityFields = {
+    {"email", TIdentityField::Email},          {"username", TIdentityField::Username},
+    {"birthdate", TIdentityField::Birthdate},  {"age", TIdentityField::Age},
+    {"phone-e164", TIdentityField::PhoneE164}, {"country-code", TIdentityField::CountryCode}};
 
 template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
     std::string text;
@@ -54,6 +59,8 @@ std::string CountriesAccepted() {
 }
 const char* const CountAccepted = "a whole number from 1 to 18446744073709551615";
 const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615";
+const char* const AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
+const char* const DateAccepted = "a date written YYYY-MM-DD";
 
 [[noreturn]] void Reject(const char* option, const std::string& value,
                          const std::string& accepted) {
@@ -128,6 +135,9 @@ std::string AcceptedFor(const std::string& option) {
         {"--seed", SeedAccepted},
         {"--output", Alternatives(Formats, ", ")},
         {"--list", Alternatives(Listings, ", ")},
+        {"--with", Alternatives(IdentityFields, ", ")},
+        {"--age", AgesAccepted},
+        {"--as-of", DateAccepted},
         {"-o", "a file name"},
         {"--database", "the path of a names database"},
     };
@@ -161,6 +171,10 @@ struct TRawOptions {
     std::string outputFile;
     std::string database;
     std::string listing;
+    std::vector<std::string> identityFields;
+    bool wholeIdentity = false;
+    std::string ages = "18-80";
+    std::string asOf;
 };
 
 void Declare(CLI::App& app, TRawOptions& raw) {
@@ -201,10 +215,43 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     app.add_option("--list", raw.listing,
                    "Print the categories or countries the database holds, with row counts")
         ->type_name(Alternatives(Listings, "|"));
+    app.add_option("--with", raw.identityFields,
+                   "Identity fields after the others; repeat it or give a comma list")
+        ->type_name(Alternatives(IdentityFields, ","));
+    app.add_flag("--identity", raw.wholeIdentity, "Every identity field of --with");
+    app.add_option("--age", raw.ages, "Ages the birth dates give on the --as-of date")
+        ->type_name("MIN-MAX")
+        ->capture_default_str();
+    app.add_option("--as-of", raw.asOf,
+                   "Date on which the ages hold (default: today; set it for reproducible runs)")
+        ->type_name("YYYY-MM-DD");
     app.footer("Categories: " + CategoriesAccepted() +
                ".\n\"English\" names are the \"Welsh\" "
                "rows, as in the window.\nCountries: " +
                Joined(CountryNames()) + ".");
+}
+
+TIdentityOptions IdentityOptionsOf(const TRawOptions& raw) {
+    TIdentityOptions identity;
+    if (raw.wholeIdentity)
+        identity.wanted.fill(true);
+    for (const std::string& argument : raw.identityFields) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
+            const TIdentityField field =
+                WordValue(IdentityFields, part.trimmed().toStdString(), "--with");
+            identity.wanted[static_cast<std::size_t>(field)] = true;
+        }
+    }
+    const std::optional<TAgeRange> ages = ParseAgeRange(raw.ages);
+    if (!ages)
+        throw TUsageError(Program + ": --age \"" + raw.ages + "\" is not " + AgesAccepted);
+    identity.ages = *ages;
+    const std::optional<QDate> asOf =
+        raw.asOf.empty() ? QDate::currentDate() : ParseIsoDate(raw.asOf);
+    if (!asOf)
+        throw TUsageError(Program + ": --as-of \"" + raw.asOf + "\" is not " + DateAccepted);
+    identity.asOf = *asOf;
+    return identity;
 }
 
 TOptions Interpret(const TRawOptions& raw) {
@@ -231,10 +278,15 @@ TOptions Interpret(const TRawOptions& raw) {
     options.database = raw.database;
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
+    options.identity = IdentityOptionsOf(raw);
     return options;
 }
 
 } // namespace
+
+bool TIdentityOptions::Any() const {
+    return std::find(wanted.begin(), wanted.end(), true) != wanted.end();
+}
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app("Writes random names, with addresses and telephone numbers on request, from "

@@ -1,7 +1,10 @@
 #pragma once
 
+#include "generation/Identity.h"
 #include "generation/Selection.h"
 
+#include <QDate>
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -11,6 +14,27 @@ namespace tavrinel::cli {
 
 enum class TOutputFormat { Text, Csv, Json, JsonLines };
 enum class TListing { None, Categories, Countries };
+
+// The opt-in fields of a whole identity, written after the record's other
+// fields in this order.
+enum class TIdentityField { Email, Username, Birthdate, Age, PhoneE164, CountryCode };
+inline constexpr std::size_t IdentityFieldCount = 6;
+
+struct TIdentityOptions {
+    std::array<bool, IdentityFieldCount> wanted{};
+    TAgeRange ages;
+    QDate asOf;
+
+    bool Wants(TIdentityField field) const { return wanted[static_cast<std::size_t>(field)]; }
+    bool Any() const;
+    // The international number and the country code come from the address row.
+    bool NeedsAddress() const {
+        return Wants(TIdentityField::PhoneE164) || Wants(TIdentityField::CountryCode);
+    }
+    bool NeedsName() const {
+        return Wants(TIdentityField::Email) || Wants(TIdentityField::Username);
+    }
+};
 
 // Everything a run of tavrinel-generate was asked to do.
 struct TOptions {
@@ -23,6 +47,7 @@ struct TOptions {
     std::string outputFile; // empty: standard output
     std::string database;   // empty: the usual places
     TListing listing = TListing::None;
+    TIdentityOptions identity;
 };
 
 // A command line the program cannot follow. The message is the one line the

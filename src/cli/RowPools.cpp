@@ -61,7 +61,8 @@ TRecordPart ContactPart(const TSelection& selection, const TFieldReader& field, 
 } // namespace
 
 TNamePool LoadNames(TSQLConnection& connection, const TSelection& selection,
-                    const TRecordFormat& format, bool keepNameLines) {
+                    const TRecordFormat& format, bool keepNameLines,
+                    const TNameIdentityOf& identityOf) {
     TNamePool pool;
     const bool chosenCategories = selection.categoryMode == TCategoryMode::Specific;
     TDataSet rows = connection.Execute(NameRowsQuery(selection) + RowOrder);
@@ -75,22 +76,39 @@ TNamePool LoadNames(TSQLConnection& connection, const TSelection& selection,
             pool.nameLines.push_back(NameLine(selection.nameFormat, field));
         if (chosenCategories)
             pool.nameSets.insert(field(column::Category));
+        if (identityOf)
+            pool.identities.push_back(identityOf(field(column::GivenName), field(column::Surname)));
     }
     return pool;
 }
 
-TRowPool LoadAddresses(TSQLConnection& connection, const TSelection& selection,
-                       const TRecordFormat& format) {
-    TRowPool pool;
+TAddressPool LoadAddresses(TSQLConnection& connection, const TSelection& selection,
+                           const TRecordFormat& format, const TAddressIdentityOf& identityOf) {
+    TAddressPool pool;
     TDataSet rows = connection.Execute(AddressRowsQuery(selection) + RowOrder);
     const TFieldReader field = FieldsOf(rows);
     for (bool more = !rows.IsEmpty(); more; more = rows.Next()) {
-        const TRecordPart part = ContactPart(selection, field, format.Structured());
-        if (pool.parts.empty())
-            pool.valueNames = NamesOf(part);
-        pool.parts.push_back(format.Part(part, false));
+        if (selection.includeInformation) {
+            const TRecordPart part = ContactPart(selection, field, format.Structured());
+            if (pool.parts.empty())
+                pool.valueNames = NamesOf(part);
+            pool.parts.push_back(format.Part(part, false));
+        } else {
+            pool.parts.emplace_back();
+        }
+        if (identityOf)
+            pool.identities.push_back(identityOf(field(column::Country), field(column::Telephone)));
     }
     return pool;
+}
+
+QHash<QString, std::string> LoadCountryCodes(TSQLConnection& connection) {
+    QHash<QString, std::string> codes;
+    TDataSet rows = connection.Execute(QStringLiteral("SELECT Country, IsoCode FROM RCountry"));
+    for (bool more = !rows.IsEmpty(); more; more = rows.Next())
+        codes.insert(rows.FieldByName(QStringLiteral("Country")).AsString(),
+                     rows.FieldByName(QStringLiteral("IsoCode")).AsString().toStdString());
+    return codes;
 }
 
 } // namespace tavrinel::cli

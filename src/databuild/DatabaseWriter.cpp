@@ -27,6 +27,10 @@ CREATE TABLE RAddress(
     State TEXT NOT NULL,
     ZipCode TEXT NOT NULL,
     Telephone TEXT NOT NULL);
+CREATE TABLE RCountry(
+    Country TEXT NOT NULL PRIMARY KEY,
+    IsoCode TEXT NOT NULL,
+    CallingCode TEXT NOT NULL);
 )";
 
 class Writer {
@@ -83,6 +87,9 @@ void WriteRows(Writer& writer, const DatabaseContent& content) {
     for (const AddressRow& row : content.addresses)
         writer.Insert(addresses.get(), {&row.country, &row.street, &row.city, &row.state,
                                         &row.zipCode, &row.telephone});
+    const Statement countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
+    for (const CountryRow& row : content.countries)
+        writer.Insert(countries.get(), {&row.country, &row.isoCode, &row.callingCode});
     // The queries filter by category and gender or by country; these indexes
     // let them visit only the matching rows (see bench/).
     writer.Execute("CREATE INDEX RNamesBySetAndGender ON RNames(NAME_SET, GENDER);"
@@ -102,6 +109,7 @@ DatabaseContent GenerateContent(const QString& dataDirectory) {
         }
     }
     for (const CountrySource& country : LoadCountries(data.filePath("addresses"))) {
+        content.countries.push_back({country.name, country.isoCode, country.callingCode});
         auto rows = GenerateAddressRows(country, AddressRowsPerCountry);
         content.addresses.insert(content.addresses.end(), rows.begin(), rows.end());
     }

@@ -11,9 +11,17 @@ namespace tavrinel::databuild {
 inline constexpr int NameRowsPerCategoryAndGender = 1000;
 inline constexpr int AddressRowsPerCountry = 500;
 
+// What turning an address into an international one needs of its country.
+struct CountryRow {
+    QString country;
+    QString isoCode;
+    QString callingCode;
+};
+
 struct DatabaseContent {
     std::vector<NameRow> names;
     std::vector<AddressRow> addresses;
+    std::vector<CountryRow> countries;
 };
 
 // The rows of the names database for the sources under `dataDirectory`

@@ -1,0 +1,126 @@
+#include "Identity.h"
+
+#include "Random.h"
+
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+namespace tavrinel {
+
+namespace {
+
+enum class EmailPattern { FirstDotLast, FirstLast, InitialDotLast, FirstUnderscoreLast };
+
+std::string JoinNames(EmailPattern pattern, std::string_view given, std::string_view surname) {
+    if (given.empty() || surname.empty())
+        return std::string(given.empty() ? surname : given);
+    switch (pattern) {
+    case EmailPattern::FirstDotLast:
+        return std::string(given) + '.' + std::string(surname);
+    case EmailPattern::FirstLast:
+        return std::string(given) + std::string(surname);
+    case EmailPattern::InitialDotLast:
+        return std::string(given.substr(0, 1)) + '.' + std::string(surname);
+    case EmailPattern::FirstUnderscoreLast:
+        break;
+    }
+    return std::string(given) + '_' + std::string(surname);
+}
+
+bool ParseWholeNumber(std::string_view text, int& value) {
+    if (text.empty())
+        return false;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return error == std::errc() && end == text.data() + text.size();
+}
+
+} // namespace
+
+std::string EmailLocalPart(std::string_view given, std::string_view surname, Random& random) {
+    const auto pattern = static_cast<EmailPattern>(random.Below(4));
+    const bool withDigits = random.Below(2) == 1;
+    std::string local = JoinNames(pattern, given, surname);
+    if (local.empty())
+        local = "user";
+    if (withDigits) {
+        const auto digits = random.Below(100);
+        local += static_cast<char>('0' + digits / 10);
+        local += static_cast<char>('0' + digits % 10);
+    }
+    return local;
+}
+
+std::string_view ExampleDomain(Random& random) {
+    static constexpr std::array<std::string_view, 3> Domains = {"example.com", "example.net",
+                                                                "example.org"};
+    return Domains[random.Below(Domains.size())];
+}
+
+std::optional<TAgeRange> ParseAgeRange(std::string_view text) {
+    const auto dash = text.find('-');
+    if (dash == std::string_view::npos)
+        return std::nullopt;
+    TAgeRange range;
+    if (!ParseWholeNumber(text.substr(0, dash), range.min) ||
+        !ParseWholeNumber(text.substr(dash + 1), range.max))
+        return std::nullopt;
+    if (range.min < 0 || range.max > 120 || range.min > range.max)
+        return std::nullopt;
+    return range;
+}
+
+std::optional<QDate> ParseIsoDate(std::string_view text) {
+    // Qt also reads shorter forms such as "2024-1-5"; only the full one counts.
+    if (text.size() != 10)
+        return std::nullopt;
+    const QDate date = QDate::fromString(
+        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODate);
+    if (!date.isValid())
+        return std::nullopt;
+    return date;
+}
+
+std::string IsoDate(QDate date) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    return text;
+}
+
+int AgeOn(QDate birth, QDate asOf) {
+    int age = asOf.year() - birth.year();
+    if (asOf.month() < birth.month() || (asOf.month() == birth.month() && asOf.day() < birth.day()))
+        --age;
+    return age;
+}
+
+TBirthDateDrawer::TBirthDateDrawer(TAgeRange ages, QDate asOf) : asOf_(asOf) {
+    // AgeOn falls as the birth date moves later, so the days that give an
+    // age in range form one run; find its ends by bisection.
+    const qint64 today = asOf.toJulianDay();
+    const auto firstDayWhere = [](qint64 low, qint64 high, auto&& holds) {
+        while (low < high) {
+            const qint64 middle = low + (high - low) / 2;
+            if (holds(middle))
+                high = middle;
+            else
+                low = middle + 1;
+        }
+        return low;
+    };
+    const qint64 farBack = today - 366LL * (ages.max + 2);
+    first_ = firstDayWhere(farBack, today, [&](qint64 day) {
+        return AgeOn(QDate::fromJulianDay(day), asOf) <= ages.max;
+    });
+    last_ = firstDayWhere(
+                farBack, today + 1,
+                [&](qint64 day) { return AgeOn(QDate::fromJulianDay(day), asOf) < ages.min; }) -
+            1;
+}
+
+QDate TBirthDateDrawer::Draw(Random& random) const {
+    const auto span = static_cast<std::uint64_t>(last_ - first_ + 1);
+    return QDate::fromJulianDay(first_ + static_cast<qint64>(random.Below(span)));
+}
+
+} // namespace tavrinel
