@@ -1,5 +1,6 @@
 #include "DatabaseRows.h"
 #include "databuild/AddressSources.h"
+#include "generation/PhoneNumbers.h"
 #include "generation/Random.h"
 
 #include <QMap>
@@ -10,6 +11,7 @@
 using namespace tavrinel::databuild;
 using i18n::phonenumbers::PhoneNumber;
 using i18n::phonenumbers::PhoneNumberUtil;
+using tavrinel::IsNumberOfCountry;
 using tavrinel::testing::BundledDatabase;
 using tavrinel::testing::Data;
 using tavrinel::testing::ForEachRow;
@@ -26,18 +28,6 @@ std::string AreaInNationalNumber(const QString& areaCode, const std::string& reg
     if (!trunkPrefix.empty() && area.starts_with(trunkPrefix))
         area.erase(0, trunkPrefix.size());
     return area;
-}
-
-// Self-governing parts of a country that the numbering plan files under a
-// region of their own while they share the country's numbers: Åland (AX,
-// area code 018) in Finland.
-bool IsValidForCountry(const PhoneNumber& number, const std::string& region) {
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
-    if (util.IsValidNumberForRegion(number, region))
-        return true;
-    std::string numberRegion;
-    util.GetRegionCodeForNumber(number, &numberRegion);
-    return region == "FI" && numberRegion == "AX" && util.IsValidNumber(number);
 }
 
 // Every number in the database is one the country's numbering plan has given
@@ -60,10 +50,7 @@ TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
                    ++numbers;
                    const std::string region = countries.value(row[0]).isoCode.toStdString();
                    const std::string label = (row[0] + " " + row[1] + " " + row[3]).toStdString();
-                   PhoneNumber number;
-                   const bool valid = util.Parse(row[3].toStdString(), region, &number) ==
-                                          PhoneNumberUtil::NO_PARSING_ERROR &&
-                                      IsValidForCountry(number, region);
+                   const bool valid = IsNumberOfCountry(row[3].toStdString(), region);
                    invalid += !valid;
                    EXPECT_TRUE(valid) << label;
 
@@ -71,6 +58,8 @@ TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
                    ASSERT_NE(place, nullptr) << label;
                    if (!valid || place->areaCode.isEmpty())
                        return;
+                   PhoneNumber number;
+                   util.Parse(row[3].toStdString(), region, &number);
                    std::string national;
                    util.GetNationalSignificantNumber(number, &national);
                    EXPECT_TRUE(national.starts_with(AreaInNationalNumber(place->areaCode, region)))
@@ -83,7 +72,6 @@ TEST(TelephoneNumbersTest, EveryNumberIsValidForItsCountryAndItsPlacesArea) {
 // The database holds a few numbers per place; the formats must give valid
 // numbers whatever the seed, so each place's is tried many times over.
 TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
-    const PhoneNumberUtil& util = *PhoneNumberUtil::GetInstance();
     tavrinel::Random random(2026);
     for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
         const std::string region = country.isoCode.toStdString();
@@ -91,11 +79,7 @@ TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
             const QString format = PhoneFormatOf(country, place);
             for (int i = 0; i < 40; ++i) {
                 const QString text = ExpandPhoneFormat(format, place.areaCode, random);
-                PhoneNumber number;
-                const bool valid = util.Parse(text.toStdString(), region, &number) ==
-                                       PhoneNumberUtil::NO_PARSING_ERROR &&
-                                   IsValidForCountry(number, region);
-                if (!valid) {
+                if (!IsNumberOfCountry(text.toStdString(), region)) {
                     ADD_FAILURE() << country.name.toStdString() << " " << place.city.toStdString()
                                   << " [" << format.toStdString() << "]: " << text.toStdString();
                     break;
