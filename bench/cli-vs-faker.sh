@@ -32,50 +32,33 @@ trap 'rm -rf "$work"' EXIT
 npm install --silent --no-audit --no-fund --prefix "$work" @faker-js/faker >/dev/null
 faker_version=$(node -p "require('$work/node_modules/@faker-js/faker/package.json').version")
 
-# The same fields as `--info both --output jsonl`, written in large chunks.
+# The same fields as `--info both --output jsonl`; with "identity", as
+# `--info both --identity`: also e-mail address, user name and birth date made
+# from the same person.
 cat >"$work/faker.mjs" <<'JS'
 import { faker } from '@faker-js/faker';
 const count = Number(process.argv[2]);
-let chunk = [];
-for (let i = 0; i < count; ++i) {
-    const sex = faker.person.sexType();
-    const given = faker.person.firstName(sex);
-    const surname = faker.person.lastName(sex);
-    chunk.push(JSON.stringify({
-        gender: sex, given_name: given, middle_initial: faker.string.alpha({ casing: 'upper' }),
-        surname, name: `${given} ${surname}`, street: faker.location.streetAddress(),
-        city: faker.location.city(), state: faker.location.state(),
-        postcode: faker.location.zipCode(), country: faker.location.country(),
-        telephone: faker.phone.number(),
-    }));
-    if (chunk.length === 10000) {
-        process.stdout.write(chunk.join('\n') + '\n');
-        chunk = [];
-    }
-}
-if (chunk.length) process.stdout.write(chunk.join('\n') + '\n');
-JS
-
-# Whole identities: the fields above plus e-mail address, user name and birth
-# date made from the same person.
-cat >"$work/faker-identity.mjs" <<'JS'
-import { faker } from '@faker-js/faker';
-const count = Number(process.argv[2]);
+const identity = process.argv[3] === 'identity';
 const userName = faker.internet.username ?? faker.internet.userName;
 let chunk = [];
 for (let i = 0; i < count; ++i) {
     const sex = faker.person.sexType();
     const firstName = faker.person.firstName(sex);
     const lastName = faker.person.lastName(sex);
-    chunk.push(JSON.stringify({
-        gender: sex, given_name: firstName, surname: lastName, name: `${firstName} ${lastName}`,
-        street: faker.location.streetAddress(), city: faker.location.city(),
+    const record = {
+        gender: sex, given_name: firstName, middle_initial: faker.string.alpha({ casing: 'upper' }),
+        surname: lastName, name: `${firstName} ${lastName}`, street: faker.location.streetAddress(),
+        city: faker.location.city(), state: faker.location.state(),
         postcode: faker.location.zipCode(), country: faker.location.country(),
         telephone: faker.phone.number(),
-        email: faker.internet.email({ firstName, lastName, provider: 'example.com' }),
-        username: userName({ firstName, lastName }),
-        birthdate: faker.date.birthdate({ mode: 'age', min: 18, max: 80 }).toISOString().slice(0, 10),
-    }));
+    };
+    if (identity) {
+        record.email = faker.internet.email({ firstName, lastName, provider: 'example.com' });
+        record.username = userName({ firstName, lastName });
+        record.birthdate = faker.date.birthdate({ mode: 'age', min: 18, max: 80 })
+            .toISOString().slice(0, 10);
+    }
+    chunk.push(JSON.stringify(record));
     if (chunk.length === 10000) {
         process.stdout.write(chunk.join('\n') + '\n');
         chunk = [];
@@ -97,7 +80,7 @@ hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/formats.json" \
 echo "== whole identities: tavrinel-generate ($records records) vs @faker-js/faker ($faker_records records), JSON Lines =="
 hyperfine --warmup 1 --runs "${RUNS:-5}" --export-json "$work/identity.json" \
     -n tavrinel-generate "$program --database $database --count $records --info both --identity --as-of 2026-12-15 --output jsonl --seed 1" \
-    -n faker "node $work/faker-identity.mjs $faker_records"
+    -n faker "node $work/faker.mjs $faker_records identity"
 
 python3 - "$work/identity.json" "$records" "$faker_records" <<'PY'
 import json, sys
