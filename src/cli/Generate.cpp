@@ -12,6 +12,7 @@
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
+#include <QHash>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -117,9 +118,21 @@ TNameIdentityOf NameIdentities(const TOptions& options) {
     if (!options.identity.NeedsName())
         return {};
     // Setting up ICU's transform takes a while: only runs that want it pay.
-    auto romaniser = std::make_shared<const TAsciiTransliterator>();
-    return [romaniser](const QString& given, const QString& surname) {
-        return TNameIdentity{romaniser->ToAsciiWord(given), romaniser->ToAsciiWord(surname)};
+    // Names recur across many rows, and each is romanised once.
+    struct TRomaniser {
+        TAsciiTransliterator transliterator;
+        QHash<QString, std::string> known;
+
+        const std::string& operator()(const QString& name) {
+            auto found = known.find(name);
+            if (found == known.end())
+                found = known.insert(name, transliterator.ToAsciiWord(name));
+            return *found;
+        }
+    };
+    auto romanise = std::make_shared<TRomaniser>();
+    return [romanise](const QString& given, const QString& surname) {
+        return TNameIdentity{(*romanise)(given), (*romanise)(surname)};
     };
 }
 
