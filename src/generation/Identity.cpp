@@ -82,16 +82,19 @@ std::optional<QDate> ParseIsoDate(std::string_view text) {
 }
 
 std::string IsoDate(QDate date) {
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day); // one calendar conversion, not three
     char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year(), date.month(), date.day());
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
     return text;
 }
 
 int AgeOn(QDate birth, QDate asOf) {
-    int age = asOf.year() - birth.year();
-    if (asOf.month() < birth.month() || (asOf.month() == birth.month() && asOf.day() < birth.day()))
-        --age;
-    return age;
+    int bornYear = 0, bornMonth = 0, bornDay = 0, year = 0, month = 0, day = 0;
+    birth.getDate(&bornYear, &bornMonth, &bornDay);
+    asOf.getDate(&year, &month, &day);
+    const bool hadBirthday = month > bornMonth || (month == bornMonth && day >= bornDay);
+    return year - bornYear - (hadBirthday ? 0 : 1);
 }
 
 TBirthDateDrawer::TBirthDateDrawer(TAgeRange ages, QDate asOf) : asOf_(asOf) {
