@@ -152,8 +152,8 @@ TAddressIdentityOf AddressIdentities(TSQLConnection& connection, const TIdentity
 void WriteRecords(const TOptions& options, const TRecordFormat& format, const TNamePool& names,
                   const TAddressPool* addresses, TIdentityPart* identity, TRecordDrawer& drawer,
                   TOutputSink& output, TProgress& progress) {
-    const bool withAddress = options.selection.includeInformation;
-    output.Append(format.Start(HeaderNames(names, withAddress ? addresses : nullptr, identity)));
+    // Address rows loaded only for identity fields name no columns of their own.
+    output.Append(format.Start(HeaderNames(names, addresses, identity)));
     std::string identityText;
     for (std::uint64_t record = 0; record < options.count; ++record) {
         const TRecordDrawer::TDraw draw = drawer.Next();
