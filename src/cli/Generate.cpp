@@ -1,18 +1,17 @@
 #include "Generate.h"
 
 #include "DatabaseLocation.h"
+#include "Options.h"
 #include "OutputSink.h"
 #include "Progress.h"
-#include "RecordDrawer.h"
-#include "RowPools.h"
-#include "RunError.h"
-#include "generation/NameSection.h"
-#include "generation/PhoneNumbers.h"
-#include "generation/Transliteration.h"
+#include "engine/Columns.h"
+#include "engine/Engine.h"
+#include "engine/RecordSource.h"
+#include "engine/RunError.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
-#include <QHash>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -20,10 +19,13 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <thread>
 
 namespace tavrinel::cli {
 
 namespace {
+
+using engine::TRunError;
 
 const std::string Program = "tavrinel-generate";
 
@@ -60,31 +62,6 @@ std::uint64_t FreshSeed() {
     return (std::uint64_t(device()) << 32 ^ device()) ^ now;
 }
 
-// Every chosen category must have rows of the chosen gender.
-void RequireChosenCategories(const TSelection& selection, const TNamePool& names,
-                             const std::string& database) {
-    for (const QString& caption : selection.categories) {
-        if (names.nameSets.contains(NameSetOf(caption)))
-            continue;
-        const std::string gender = selection.gender == TGender::Male     ? " male"
-                                   : selection.gender == TGender::Female ? " female"
-                                                                         : "";
-        throw TRunError("the database " + database + " holds no" + gender +
-                        " names of the category \"" + caption.toStdString() + "\"");
-    }
-}
-
-void RequireRows(const TNamePool& names, const TRowPool* addresses, const TSelection& selection,
-                 const std::string& database) {
-    if (names.parts.empty())
-        throw TRunError("the database " + database + " holds no names matching these choices");
-    if (addresses && addresses->parts.empty()) {
-        const std::string where =
-            selection.countryIndex == 0 ? "" : " in " + selection.country.toStdString();
-        throw TRunError("the database " + database + " holds no addresses" + where);
-    }
-}
-
 std::string ListValues(TSQLConnection& connection, TListing listing) {
     const QString query =
         listing == TListing::Categories
@@ -101,82 +78,6 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-std::vector<std::string> HeaderNames(const TNamePool& names, const TRowPool* addresses,
-                                     const TIdentityPart* identity) {
-    std::vector<std::string> header = names.valueNames;
-    if (addresses)
-        header.insert(header.end(), addresses->valueNames.begin(), addresses->valueNames.end());
-    if (identity) {
-        const std::vector<std::string> more = identity->HeaderNames();
-        header.insert(header.end(), more.begin(), more.end());
-    }
-    return header;
-}
-
-// The identity fields a name row gives, romanised once per row.
-TNameIdentityOf NameIdentities(const TOptions& options) {
-    if (!options.identity.NeedsName())
-        return {};
-    // Setting up ICU's transform takes a while: only runs that want it pay.
-    // Names recur across many rows, and each is romanised once.
-    struct TRomaniser {
-        TAsciiTransliterator transliterator;
-        QHash<QString, std::string> known;
-
-        const std::string& operator()(const QString& name) {
-            auto found = known.find(name);
-            if (found == known.end())
-                found = known.insert(name, transliterator.ToAsciiWord(name));
-            return *found;
-        }
-    };
-    auto romanise = std::make_shared<TRomaniser>();
-    return [romanise](const QString& given, const QString& surname) {
-        return TNameIdentity{(*romanise)(given), (*romanise)(surname)};
-    };
-}
-
-// The identity fields an address row gives, from the country codes of the
-// database's RCountry table.
-TAddressIdentityOf AddressIdentities(TSQLConnection& connection, const TIdentityPart* identity) {
-    if (!identity || !identity->NeedsAddress())
-        return {};
-    return [codes = LoadCountryCodes(connection), identity](const QString& country,
-                                                            const QString& telephone) {
-        const std::string region = codes.value(country);
-        return TAddressIdentity{identity->Rendered(ToE164(telephone.toStdString(), region)),
-                                identity->Rendered(region)};
-    };
-}
-
-void WriteRecords(const TOptions& options, const TRecordFormat& format, const TNamePool& names,
-                  const TAddressPool* addresses, TIdentityPart* identity, TRecordDrawer& drawer,
-                  TOutputSink& output, TProgress& progress) {
-    // Address rows loaded only for identity fields name no columns of their own.
-    output.Append(format.Start(HeaderNames(names, addresses, identity)));
-    std::string identityText;
-    for (std::uint64_t record = 0; record < options.count; ++record) {
-        const TRecordDrawer::TDraw draw = drawer.Next();
-        output.Append(format.RecordStart(record == 0));
-        output.Append(names.parts[draw.name]);
-        if (addresses)
-            output.Append(addresses->parts[draw.address]);
-        if (identity) {
-            identityText.clear();
-            identity->Append(
-                identityText,
-                names.identities.empty() ? TNameIdentity{} : names.identities[draw.name],
-                addresses && !addresses->identities.empty() ? &addresses->identities[draw.address]
-                                                            : nullptr);
-            output.Append(identityText);
-        }
-        output.Append(format.RecordEnd());
-        progress.Written(record + 1);
-    }
-    output.Append(format.Finish());
-    output.Flush();
-}
-
 // Opens the output only once everything else has succeeded, so that a failed
 // run leaves no file behind.
 FileHandle OpenOutput(const std::string& path) {
@@ -186,61 +87,102 @@ FileHandle OpenOutput(const std::string& path) {
     return file;
 }
 
+std::unique_ptr<engine::TFormat> MakeFormat(TOutputFormat format,
+                                            const std::vector<engine::TColumn>& columns) {
+    switch (format) {
+    case TOutputFormat::Text:
+        return engine::MakeTextFormat(columns);
+    case TOutputFormat::Csv:
+        return engine::MakeCsvFormat(columns);
+    case TOutputFormat::Json:
+        return engine::MakeJsonFormat(columns);
+    case TOutputFormat::JsonLines:
+    default:
+        break;
+    }
+    return engine::MakeJsonLinesFormat(columns);
+}
+
+engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
+    engine::TRecordPlan plan;
+    plan.selection = options.selection;
+    plan.columns =
+        options.columns.empty()
+            ? engine::DefaultColumns(options.format, options.selection, options.identity.fields)
+            : options.columns;
+    plan.seed = seed;
+    plan.count = options.count;
+    plan.unique = options.unique;
+    plan.ages = options.identity.ages;
+    plan.asOf = options.identity.asOf;
+    plan.syntheticIds = options.identity.syntheticIds;
+    return plan;
+}
+
+class TFileSink final : public engine::TByteSink {
+public:
+    explicit TFileSink(TOutputSink& output) : output_(output) {}
+    void Write(std::string_view bytes) override { output_.Write(bytes); }
+
+private:
+    TOutputSink& output_;
+};
+
+unsigned ThreadsFor(const TOptions& options) {
+    if (options.threads > 0)
+        return options.threads;
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
     const TDatabaseChoice choice = ChooseDatabase(options);
     const std::string& database = choice.path;
     TSQLConnection connection(QString::fromStdString(database), TSQLConnection::TAccess::ReadOnly);
-    const TRecordFormat format(options.format);
-    const TSelection& selection = options.selection;
-
-    const std::uint64_t seed = options.seed ? *options.seed : FreshSeed();
-    std::optional<TIdentityPart> identity;
-    if (options.identity.Any())
-        identity.emplace(options.identity, options.format, seed, options.unique);
-
-    std::string listed;
-    TNamePool names;
-    std::optional<TAddressPool> addresses;
-    try {
-        if (options.listing != TListing::None) {
-            listed = ListValues(connection, options.listing);
-        } else {
-            names =
-                LoadNames(connection, selection, format, options.unique, NameIdentities(options));
-            if (selection.includeInformation || options.identity.NeedsAddress())
-                addresses =
-                    LoadAddresses(connection, selection, format,
-                                  AddressIdentities(connection, identity ? &*identity : nullptr));
-        }
-    } catch (const EDatabaseError& error) {
+    const auto withHint = [&](const EDatabaseError& error) {
         const std::string hint = choice.searched.empty() ? ""
                                                          : " (looked for " + choice.searched +
                                                                "; name one with --database PATH)";
-        throw TRunError(database + ": " + error.what() + hint);
-    }
-    const TAddressPool* const addressPool = addresses ? &*addresses : nullptr;
-    std::optional<TRecordDrawer> drawer;
-    if (options.listing == TListing::None) {
-        RequireChosenCategories(selection, names, database);
-        RequireRows(names, addressPool, selection, database);
-        drawer.emplace(names, addressPool, seed, options.unique, options.count);
-    }
+        return TRunError(database + ": " + error.what() + hint);
+    };
+    try {
+        if (options.listing != TListing::None) {
+            const std::string listed = ListValues(connection, options.listing);
+            FileHandle file;
+            if (!options.outputFile.empty())
+                file = OpenOutput(options.outputFile);
+            TOutputSink output(file ? file.get() : console.out,
+                               options.outputFile.empty() ? "standard output" : options.outputFile);
+            output.Write(listed);
+            output.Flush();
+            return 0;
+        }
+        const engine::TRecordPlan plan =
+            PlanOf(options, options.seed ? *options.seed : FreshSeed());
+        const std::unique_ptr<engine::TFormat> format = MakeFormat(options.format, plan.columns);
+        engine::TSharedDatabase shared{connection, {}};
+        const engine::TRecordSource source(shared, plan, *format, database);
 
-    FileHandle file;
-    if (!options.outputFile.empty())
-        file = OpenOutput(options.outputFile);
-    TOutputSink output(file ? file.get() : console.out,
-                       options.outputFile.empty() ? "standard output" : options.outputFile);
-    if (options.listing != TListing::None) {
-        output.Append(listed);
+        FileHandle file;
+        if (!options.outputFile.empty())
+            file = OpenOutput(options.outputFile);
+        TOutputSink output(file ? file.get() : console.out,
+                           options.outputFile.empty() ? "standard output" : options.outputFile);
+        TFileSink sink(output);
+        const engine::TStretch stretch =
+            engine::ShardOf(options.count, options.shard, options.shards);
+        TProgress progress(console.err, console.errIsTerminal);
+        engine::TWriteSettings settings;
+        settings.threads = ThreadsFor(options);
+        settings.progress = [&progress](std::uint64_t written) {
+            progress.Written(written);
+        };
+        engine::WriteStretch(source, *format, stretch, settings, sink);
         output.Flush();
-        return 0;
+    } catch (const EDatabaseError& error) {
+        throw withHint(error);
     }
-    TProgress progress(console.err, console.errIsTerminal);
-    WriteRecords(options, format, names, addressPool, identity ? &*identity : nullptr, *drawer,
-                 output, progress);
     return 0;
 }
 
@@ -256,7 +198,7 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
         const TCommandLine commandLine = ParseCommandLine(argc, argv);
         if (commandLine.printInstead) {
             TOutputSink output(console.out, "standard output");
-            output.Append(*commandLine.printInstead);
+            output.Write(*commandLine.printInstead);
             output.Flush();
             return 0;
         }

@@ -35,10 +35,21 @@ const TWords<TOutputFormat> Formats = {{"text", TOutputFormat::Text},
                                        {"jsonl", TOutputFormat::JsonLines}};
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
-const TWords<TIdentityField> IdentityFields = {
-    {"email", TIdentityField::Email},          {"username", TIdentityField::Username},
-    {"birthdate", TIdentityField::Birthdate},  {"age", TIdentityField::Age},
-    {"phone-e164", TIdentityField::PhoneE164}, {"country-code", TIdentityField::CountryCode}};
+using engine::TField;
+// A --with word names one field, or a number with its kind.
+struct TIdentityWord {
+    TField field;
+    std::optional<TField> kind;
+};
+const TWords<TIdentityWord> IdentityFields = {
+    {"email", {TField::Email, {}}},
+    {"username", {TField::Username, {}}},
+    {"birthdate", {TField::Birthdate, {}}},
+    {"age", {TField::Age, {}}},
+    {"phone-e164", {TField::PhoneE164, {}}},
+    {"country-code", {TField::CountryCode, {}}},
+    {"national-id", {TField::NationalId, TField::NationalIdKind}},
+    {"bank-account", {TField::BankAccount, TField::BankAccountKind}}};
 
 template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
     std::string text;
@@ -61,6 +72,15 @@ const char* const CountAccepted = "a whole number from 1 to 18446744073709551615
 const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615";
 const char* const AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
 const char* const DateAccepted = "a date written YYYY-MM-DD";
+const char* const ThreadsAccepted = "a whole number from 1 to 1024";
+const char* const ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
+
+std::string FieldsAccepted() {
+    std::string text;
+    for (const TField field : engine::NameableFields())
+        text += (text.empty() ? "" : ", ") + std::string(engine::InfoOf(field).key);
+    return text;
+}
 
 [[noreturn]] void Reject(const char* option, const std::string& value,
                          const std::string& accepted) {
@@ -90,13 +110,60 @@ qsizetype IndexIn(const QStringList& names, const std::string& value) {
 }
 
 std::uint64_t WholeNumber(const std::string& text, const char* option, const char* accepted,
-                          std::uint64_t lowest) {
+                          std::uint64_t lowest, std::uint64_t highest = UINT64_MAX) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < lowest)
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
         throw TUsageError(Program + ": " + option + " \"" + text + "\" is not " + accepted);
     return value;
+}
+
+void SetShard(TOptions& options, const std::string& text) {
+    const auto slash = text.find('/');
+    const auto bad = [&] {
+        return TUsageError(Program + ": --shard \"" + text + "\" is not " + ShardAccepted);
+    };
+    if (slash == std::string::npos)
+        throw bad();
+    try {
+        options.shard = WholeNumber(text.substr(0, slash), "--shard", ShardAccepted, 1, 1000000);
+        options.shards = WholeNumber(text.substr(slash + 1), "--shard", ShardAccepted, 1, 1000000);
+    } catch (const TUsageError&) {
+        throw bad();
+    }
+    if (options.shard > options.shards)
+        throw bad();
+}
+
+// "field[:name],..." into columns; every name once.
+std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat format) {
+    const auto reject = [](const std::string& why) {
+        return TUsageError(Program + ": --columns " + why + "; available: " + FieldsAccepted());
+    };
+    if (format == TOutputFormat::Text)
+        throw TUsageError(Program + ": --columns does not apply to --output text, which keeps the "
+                                    "window's layout; choose csv, json or jsonl");
+    std::vector<engine::TColumn> columns;
+    for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
+        const QString trimmed = item.trimmed();
+        if (trimmed.isEmpty())
+            throw reject("\"" + list + "\" has an empty entry");
+        const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
+        const std::string key = trimmed.left(colon).trimmed().toStdString();
+        const std::string name = colon < 0 ? key : trimmed.mid(colon + 1).trimmed().toStdString();
+        const std::optional<TField> field = engine::FieldNamed(key);
+        if (!field)
+            throw reject("names an unknown field \"" + key + "\"");
+        if (name.empty())
+            throw reject("gives \"" + key + "\" an empty name");
+        for (const engine::TColumn& column : columns) {
+            if (column.name == name)
+                throw reject("names the column \"" + name + "\" twice");
+        }
+        columns.push_back({*field, name});
+    }
+    return columns;
 }
 
 QStringList CategoryCaptionsOf(const std::vector<std::string>& arguments) {
@@ -138,6 +205,9 @@ std::string AcceptedFor(const std::string& option) {
         {"--with", Alternatives(IdentityFields, ", ")},
         {"--age", AgesAccepted},
         {"--as-of", DateAccepted},
+        {"--threads", ThreadsAccepted},
+        {"--shard", ShardAccepted},
+        {"--columns", "FIELD[:NAME],... with the fields " + FieldsAccepted()},
         {"-o", "a file name"},
         {"--database", "the path of a names database"},
     };
@@ -175,6 +245,10 @@ struct TRawOptions {
     bool wholeIdentity = false;
     std::string ages = "18-80";
     std::string asOf;
+    bool syntheticIds = false;
+    std::optional<std::string> columns;
+    std::string threads;
+    std::string shard;
 };
 
 void Declare(CLI::App& app, TRawOptions& raw) {
@@ -219,6 +293,21 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                    "Identity fields after the others; repeat it or give a comma list")
         ->type_name(Alternatives(IdentityFields, ","));
     app.add_flag("--identity", raw.wholeIdentity, "Every identity field of --with");
+    app.add_flag("--synthetic-ids", raw.syntheticIds,
+                 "National identity numbers only from the series reserved for test persons, "
+                 "where the country has one (Norway, Finland)");
+    app.add_option("--columns", raw.columns,
+                   "Choose, order and rename the fields of csv and json output, e.g. "
+                   "given_name:first_name,surname:last_name,email; naming a field asks for it")
+        ->type_name("FIELD[:NAME],...");
+    app.add_option("--threads", raw.threads,
+                   "Threads that make records (default: one per core); the output is the same "
+                   "for every number")
+        ->type_name("N");
+    app.add_option("--shard", raw.shard,
+                   "Write only part K of N equal parts of the run; parts 1..N put together are "
+                   "the whole run")
+        ->type_name("K/N");
     app.add_option("--age", raw.ages, "Ages the birth dates give on the --as-of date")
         ->type_name("MIN-MAX")
         ->capture_default_str();
@@ -231,17 +320,36 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                Joined(CountryNames()) + ".");
 }
 
+void Want(std::vector<TField>& fields, TField field) {
+    if (std::find(fields.begin(), fields.end(), field) == fields.end())
+        fields.push_back(field);
+}
+
 TIdentityOptions IdentityOptionsOf(const TRawOptions& raw) {
     TIdentityOptions identity;
-    if (raw.wholeIdentity)
-        identity.wanted.fill(true);
-    for (const std::string& argument : raw.identityFields) {
-        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
-            const TIdentityField field =
-                WordValue(IdentityFields, part.trimmed().toStdString(), "--with");
-            identity.wanted[static_cast<std::size_t>(field)] = true;
+    std::vector<TField> wanted;
+    for (const auto& [word, fields] : IdentityFields) {
+        if (raw.wholeIdentity) {
+            Want(wanted, fields.field);
+            if (fields.kind)
+                Want(wanted, *fields.kind);
         }
     }
+    for (const std::string& argument : raw.identityFields) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
+            const TIdentityWord word =
+                WordValue(IdentityFields, part.trimmed().toStdString(), "--with");
+            Want(wanted, word.field);
+            if (word.kind)
+                Want(wanted, *word.kind);
+        }
+    }
+    // In the order records carry them, whatever the order asked in.
+    for (const TField field : engine::NameableFields()) {
+        if (std::find(wanted.begin(), wanted.end(), field) != wanted.end())
+            identity.fields.push_back(field);
+    }
+    identity.syntheticIds = raw.syntheticIds;
     const std::optional<TAgeRange> ages = ParseAgeRange(raw.ages);
     if (!ages)
         throw TUsageError(Program + ": --age \"" + raw.ages + "\" is not " + AgesAccepted);
@@ -279,14 +387,17 @@ TOptions Interpret(const TRawOptions& raw) {
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
     options.identity = IdentityOptionsOf(raw);
+    if (!raw.threads.empty())
+        options.threads =
+            static_cast<unsigned>(WholeNumber(raw.threads, "--threads", ThreadsAccepted, 1, 1024));
+    if (!raw.shard.empty())
+        SetShard(options, raw.shard);
+    if (raw.columns)
+        options.columns = ColumnsOf(*raw.columns, options.format);
     return options;
 }
 
 } // namespace
-
-bool TIdentityOptions::Any() const {
-    return std::find(wanted.begin(), wanted.end(), true) != wanted.end();
-}
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     CLI::App app("Writes random names, with addresses and telephone numbers on request, from "

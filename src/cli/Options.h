@@ -1,39 +1,29 @@
 #pragma once
 
+#include "engine/Fields.h"
+#include "engine/Format.h"
 #include "generation/Identity.h"
 #include "generation/Selection.h"
 
 #include <QDate>
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace tavrinel::cli {
 
-enum class TOutputFormat { Text, Csv, Json, JsonLines };
+using engine::TOutputFormat;
 enum class TListing { None, Categories, Countries };
 
-// The opt-in fields of a whole identity, written after the record's other
-// fields in this order.
-enum class TIdentityField { Email, Username, Birthdate, Age, PhoneE164, CountryCode };
-inline constexpr std::size_t IdentityFieldCount = 6;
-
+// The opt-in fields of a whole identity and the settings they are drawn with.
 struct TIdentityOptions {
-    std::array<bool, IdentityFieldCount> wanted{};
+    // In the order records carry them.
+    std::vector<engine::TField> fields;
     TAgeRange ages;
     QDate asOf;
-
-    bool Wants(TIdentityField field) const { return wanted[static_cast<std::size_t>(field)]; }
-    bool Any() const;
-    // The international number and the country code come from the address row.
-    bool NeedsAddress() const {
-        return Wants(TIdentityField::PhoneE164) || Wants(TIdentityField::CountryCode);
-    }
-    bool NeedsName() const {
-        return Wants(TIdentityField::Email) || Wants(TIdentityField::Username);
-    }
+    bool syntheticIds = false;
 };
 
 // Everything a run of tavrinel-generate was asked to do.
@@ -48,6 +38,12 @@ struct TOptions {
     std::string database;   // empty: the usual places
     TListing listing = TListing::None;
     TIdentityOptions identity;
+    // What --columns chose, in order; empty for the usual columns.
+    std::vector<engine::TColumn> columns;
+    // 0: one thread per core.
+    unsigned threads = 0;
+    std::uint64_t shard = 1;
+    std::uint64_t shards = 1;
 };
 
 // A command line the program cannot follow. The message is the one line the

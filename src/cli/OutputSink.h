@@ -15,7 +15,13 @@ class TOutputSink {
 public:
     TOutputSink(std::FILE* file, std::string name);
 
-    void Append(std::string_view bytes) {
+    // Small pieces gather in the buffer; a large one goes out as it is.
+    void Write(std::string_view bytes) {
+        if (bytes.size() >= FlushSize) {
+            Flush();
+            WriteNow(bytes);
+            return;
+        }
         buffer_.append(bytes);
         if (buffer_.size() >= FlushSize)
             Flush();
@@ -23,6 +29,8 @@ public:
     void Flush();
 
 private:
+    void WriteNow(std::string_view bytes);
+
     static constexpr std::size_t FlushSize = std::size_t(1) << 20;
 
     std::FILE* file_;

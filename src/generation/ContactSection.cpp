@@ -21,10 +21,14 @@ bool IsBlank(const QString& text) {
 
 } // namespace
 
-QString AddressRowsQuery(const TSelection& selection) {
+QString AddressRowsWhere(const TSelection& selection) {
     if (selection.countryIndex == 0)
-        return QStringLiteral("SELECT * FROM RAddress");
-    return QStringLiteral("SELECT * FROM RAddress WHERE Country=") + SqlLiteral(selection.country);
+        return {};
+    return QStringLiteral(" WHERE Country=") + SqlLiteral(selection.country);
+}
+
+QString AddressRowsQuery(const TSelection& selection) {
+    return QStringLiteral("SELECT * FROM RAddress") + AddressRowsWhere(selection);
 }
 
 QString AddressQuery(const TSelection& selection) {

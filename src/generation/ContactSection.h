@@ -10,6 +10,8 @@ class TSQLConnection;
 class TStrings;
 
 // Every address of the chosen country, or every address for a random one.
+// The clause that picks the chosen country's rows; empty for a random country.
+QString AddressRowsWhere(const TSelection& selection);
 QString AddressRowsQuery(const TSelection& selection);
 // One of those addresses drawn by the database.
 QString AddressQuery(const TSelection& selection);

@@ -41,10 +41,14 @@ QString GenderClause(const TSelection& selection) {
     return QStringLiteral(" AND (GENDER=") + literal + QLatin1Char(')');
 }
 
-QString NameRowsQuery(const TSelection& selection) {
+QString NameRowsWhere(const TSelection& selection) {
     const QString categories =
         selection.categoryMode == TCategoryMode::Specific ? CategoryClause(selection) : QString();
-    return QStringLiteral("SELECT * FROM RNames ") + categories + GenderClause(selection);
+    return categories + GenderClause(selection);
+}
+
+QString NameRowsQuery(const TSelection& selection) {
+    return QStringLiteral("SELECT * FROM RNames ") + NameRowsWhere(selection);
 }
 
 QString NameQuery(const TSelection& selection) {

@@ -16,6 +16,8 @@ QString NameSetOf(const QString& caption);
 // built in every mode, but only mode specific with a category finishes it.
 QString CategoryClause(const TSelection& selection);
 QString GenderClause(const TSelection& selection);
+// The clauses that pick the matching rows.
+QString NameRowsWhere(const TSelection& selection);
 // Every matching row, in no particular order.
 QString NameRowsQuery(const TSelection& selection);
 // One matching row drawn by the database.

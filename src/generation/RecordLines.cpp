@@ -12,6 +12,12 @@ TFieldReader FieldsOf(const TDataSet& row) {
     };
 }
 
+TFieldReader FieldsOf(const TRecord& row) {
+    return [&row](const char* name) {
+        return row.FieldByName(QString::fromLatin1(name)).AsString();
+    };
+}
+
 QString NameLine(TNameFormat format, const TFieldReader& field) {
     const QChar space = QLatin1Char(' ');
     switch (format) {

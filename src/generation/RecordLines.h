@@ -8,6 +8,7 @@
 namespace tavrinel {
 
 class TDataSet;
+class TRecord;
 class TStrings;
 
 // The columns a record's lines are made of, as the tables name them.
@@ -31,6 +32,7 @@ inline constexpr const char* Telephone = "Telephone";
 using TFieldReader = std::function<QString(const char* column)>;
 
 TFieldReader FieldsOf(const TDataSet& row);
+TFieldReader FieldsOf(const TRecord& row);
 
 // Each line reads its columns in the order it shows them, so a missing column
 // is reported where a reader of the line would first miss it.

@@ -15,7 +15,39 @@ QString FormatReal(double value) {
     return locale.toString(value, 'g', 15);
 }
 
+int IndexOf(const QStringList& names, const QString& name) {
+    for (qsizetype column = 0; column < names.size(); ++column) {
+        const QString& columnName = names.at(column);
+        if (!columnName.isNull() && columnName.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(column);
+    }
+    return -1;
+}
+
+[[noreturn]] void FieldNotFound(const QString& name) {
+    throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+}
+
 } // namespace
+
+TField TRecord::FieldByName(const QString& name) const {
+    const int column = names_ ? IndexOf(*names_, name) : -1;
+    if (column < 0)
+        FieldNotFound(name);
+    return TField(values_.value(column));
+}
+
+TRecord TDataSet::CurrentRow() const {
+    if (!statement_)
+        return {};
+    const int count = static_cast<int>(ColumnNames().size());
+    QStringList values;
+    if (hasRow_) {
+        for (int column = 0; column < count; ++column)
+            values.append(ColumnText(column));
+    }
+    return TRecord(columnNames_, std::move(values));
+}
 
 bool TDataSet::Next() {
     if (!hasRow_)
@@ -31,28 +63,27 @@ bool TDataSet::Next() {
 TField TDataSet::FieldByName(const QString& name) const {
     const int column = ColumnIndex(name);
     if (column < 0)
-        throw EDatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+        FieldNotFound(name);
     return TField(hasRow_ ? ColumnText(column) : QString());
 }
 
 int TDataSet::ColumnIndex(const QString& name) const {
     if (!statement_)
         return -1;
-    if (!columnNamesRead_) {
+    return IndexOf(ColumnNames(), name);
+}
+
+const QStringList& TDataSet::ColumnNames() const {
+    if (!columnNames_) {
+        columnNames_ = std::make_shared<QStringList>();
         const int count = sqlite3_column_count(statement_.get());
         for (int column = 0; column < count; ++column) {
             const auto* columnName =
                 static_cast<const char16_t*>(sqlite3_column_name16(statement_.get(), column));
-            columnNames_.append(columnName ? QString::fromUtf16(columnName) : QString());
+            columnNames_->append(columnName ? QString::fromUtf16(columnName) : QString());
         }
-        columnNamesRead_ = true;
     }
-    for (qsizetype column = 0; column < columnNames_.size(); ++column) {
-        const QString& columnName = columnNames_.at(column);
-        if (!columnName.isNull() && columnName.compare(name, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(column);
-    }
-    return -1;
+    return *columnNames_;
 }
 
 QString TDataSet::ColumnText(int column) const {

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace tavrinel {
 
@@ -15,6 +16,22 @@ public:
 
 private:
     QString value_;
+};
+
+// A copy of one result row, kept after its query has moved on, read as the
+// result itself reads it.
+class TRecord {
+public:
+    TRecord() = default;
+    TRecord(std::shared_ptr<const QStringList> names, QStringList values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+
+    // As TDataSet::FieldByName.
+    TField FieldByName(const QString& name) const;
+
+private:
+    std::shared_ptr<const QStringList> names_;
+    QStringList values_;
 };
 
 // A read-only, forward-only query result that owns its statement and starts
@@ -35,16 +52,19 @@ public:
     // raises "Field '<name>' not found".
     TField FieldByName(const QString& name) const;
 
+    // A copy of the current row.
+    TRecord CurrentRow() const;
+
 private:
     int ColumnIndex(const QString& name) const;
+    const QStringList& ColumnNames() const;
     QString ColumnText(int column) const;
 
     StatementHandle statement_;
     bool hasRow_;
     // The statement's column names, read once: callers stepping through many
-    // rows ask for the same columns on every row.
-    mutable QStringList columnNames_;
-    mutable bool columnNamesRead_ = false;
+    // rows ask for the same columns on every row, and copied rows share them.
+    mutable std::shared_ptr<QStringList> columnNames_;
 };
 
 } // namespace tavrinel

@@ -1,12 +1,15 @@
-# Fails when a lower layer includes a header of a layer above it: the
-# layers read app -> ui -> generation -> store, and no arrow points back up.
+# Fails when a lower layer includes a header of a layer above it. The window
+# reads app -> ui -> generation -> store, the command line cli -> engine ->
+# generation -> store, and no arrow points back up or across.
 #   cmake -DSOURCE_DIR=<src> -P CheckLayers.cmake
-set(above_ui app)
-set(above_generation app ui)
-set(above_store app ui generation)
+set(above_ui app cli engine)
+set(above_engine app ui cli)
+set(above_generation app ui cli engine)
+set(above_store app ui cli engine generation)
+set(above_databuild app ui cli engine)
 
 set(violations "")
-foreach(layer ui generation store)
+foreach(layer ui engine generation store databuild)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(source IN LISTS sources)
         file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")

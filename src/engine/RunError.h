@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-namespace tavrinel::cli {
+namespace tavrinel::engine {
 
 // A run that cannot go on (database, output file, too few names); the message
 // is the line the user sees after the program's name, and the exit status is 1.
@@ -11,4 +11,4 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-} // namespace tavrinel::cli
+} // namespace tavrinel::engine

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Fields.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel::engine {
+
+enum class TOutputFormat { Text, Csv, Json, JsonLines, Sql, Sqlite };
+
+// The bytes of one output format. Values are rendered once (a database row's
+// the first time the row is used), so writing a record only copies bytes.
+// Whatever a record looks like depends on its index alone, never on the
+// records written before it, so any stretch of a run can be written apart.
+class TFormat {
+public:
+    virtual ~TFormat() = default;
+
+    // A value as this format writes it: escaped, quoted, typed.
+    virtual std::string Render(std::string_view value, TValueType type) const = 0;
+    // Before the first record of the whole run: a header row, an opening bracket.
+    virtual std::string Head() const { return {}; }
+    // Record `index` of the run; `values` holds one rendered value per column.
+    virtual void AppendRecord(std::string& out, std::uint64_t index,
+                              const std::string_view* values) const = 0;
+    // After the last record of the whole run.
+    virtual std::string Tail() const { return {}; }
+};
+
+// The per-format settings that only some formats read.
+struct TSqlSettings;
+
+std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeJsonLinesFormat(const std::vector<TColumn>& columns);
+
+// Shared by the formats: a CSV field, quoted when it holds a comma, a quote or
+// a line break; the inside of a JSON string literal, with every control
+// character escaped and the Unicode line and paragraph separators too, so
+// that no value can break a line.
+std::string CsvField(std::string_view value);
+void AppendJsonEscaped(std::string& out, std::string_view value);
+
+} // namespace tavrinel::engine

@@ -1,0 +1,66 @@
+#include "IdentityNumbers.h"
+
+#include "RecordKey.h"
+#include "RowTable.h"
+#include "generation/BankAccounts.h"
+#include "generation/NationalIds.h"
+#include "store/SQLConnection.h"
+
+namespace tavrinel::engine {
+
+namespace {
+
+QString PlaceKey(const QString& country, const QString& city, const QString& postcode) {
+    return country + QChar(0x1F) + city + QChar(0x1F) + postcode;
+}
+
+} // namespace
+
+TIdentityNumbers::TIdentityNumbers(TSharedDatabase& database, bool synthetic)
+    : synthetic_(synthetic) {
+    const std::lock_guard lock(database.lock);
+    TDataSet places = database.connection.Execute(
+        QStringLiteral("SELECT Country, City, ZipCode, IdCode FROM RPlace"));
+    const TFieldReader place = FieldsOf(places);
+    for (bool more = !places.IsEmpty(); more; more = places.Next())
+        placeCodes_.insert(PlaceKey(place("Country"), place("City"), place("ZipCode")),
+                           place("IdCode").toStdString());
+    TDataSet banks = database.connection.Execute(
+        QStringLiteral("SELECT IsoCode, Code FROM RBank ORDER BY rowid"));
+    const TFieldReader bank = FieldsOf(banks);
+    for (bool more = !banks.IsEmpty(); more; more = banks.Next())
+        bankCodes_[bank("IsoCode")].push_back(bank("Code").toStdString());
+}
+
+std::string TIdentityNumbers::PlaceCode(const QString& country, const QString& city,
+                                        const QString& postcode) const {
+    return placeCodes_.value(PlaceKey(country, city, postcode));
+}
+
+TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, std::uint64_t seed,
+                                                  std::uint64_t index, bool nationalId,
+                                                  bool bankAccount) const {
+    TNumbers numbers;
+    if (nationalId) {
+        Random random = RecordRandom(seed, TStream::NationalId, index);
+        const TNationalId id = DrawNationalId(
+            {person.countryIso, person.birthDate, person.female ? TSex::Female : TSex::Male,
+             person.givenAscii, person.surnameAscii, person.placeCode},
+            random, synthetic_);
+        numbers.nationalId = id.number;
+        numbers.nationalIdKind = std::string(id.kind);
+    }
+    if (bankAccount) {
+        Random random = RecordRandom(seed, TStream::BankAccount, index);
+        const TBankAccount account = DrawBankAccount(
+            person.countryIso,
+            bankCodes_.value(QString::fromUtf8(person.countryIso.data(),
+                                               static_cast<qsizetype>(person.countryIso.size()))),
+            random);
+        numbers.bankAccount = account.number;
+        numbers.bankAccountKind = std::string(account.kind);
+    }
+    return numbers;
+}
+
+} // namespace tavrinel::engine

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel::engine {
+
+struct TSharedDatabase;
+
+// National identity numbers and bank accounts of the address's country,
+// agreeing with the person. Reads the place codes and bank codes they need
+// once, from tables the window never reads.
+class TIdentityNumbers {
+public:
+    struct TPersonFacts {
+        std::string_view countryIso;
+        QDate birthDate;
+        bool female = false;
+        std::string_view givenAscii;
+        std::string_view surnameAscii;
+        std::string_view placeCode;
+    };
+    struct TNumbers {
+        std::string nationalId;
+        std::string nationalIdKind;
+        std::string bankAccount;
+        std::string bankAccountKind;
+    };
+
+    TIdentityNumbers(TSharedDatabase& database, bool synthetic);
+
+    // The code the identity number of someone living at the place carries:
+    // INSEE commune code, cadastral code, fiscal region, province digit.
+    std::string PlaceCode(const QString& country, const QString& city,
+                          const QString& postcode) const;
+
+    // Each number from a key of its own, so asking for one leaves the other.
+    TNumbers Draw(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
+                  bool nationalId, bool bankAccount) const;
+
+private:
+    bool synthetic_;
+    QHash<QString, std::string> placeCodes_;
+    QHash<QString, std::vector<std::string>> bankCodes_;
+};
+
+} // namespace tavrinel::engine

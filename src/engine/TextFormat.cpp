@@ -1,0 +1,57 @@
+#include "Format.h"
+
+namespace tavrinel::engine {
+
+namespace {
+
+// The window's layout: the name block and the contact block as the window
+// shows them, then any further fields as labelled lines after an empty line,
+// and an empty line between records.
+class TTextFormat final : public TFormat {
+public:
+    explicit TTextFormat(const std::vector<TColumn>& columns) {
+        for (const TColumn& column : columns) {
+            const bool block =
+                column.field == TField::NameBlock || column.field == TField::ContactBlock;
+            std::string prefix;
+            if (!block) {
+                if (!labelled_)
+                    prefix = "\n";
+                labelled_ = true;
+                prefix += std::string(InfoOf(column.field).label) + ": ";
+            }
+            prefixes_.push_back(std::move(prefix));
+            suffixes_.push_back(block ? "" : "\n");
+        }
+    }
+
+    // Blocks come as whole lines; the labelled values are made by the
+    // program and hold no line breaks.
+    std::string Render(std::string_view value, TValueType) const override {
+        return std::string(value);
+    }
+
+    void AppendRecord(std::string& out, std::uint64_t index,
+                      const std::string_view* values) const override {
+        if (index > 0)
+            out += '\n';
+        for (std::size_t i = 0; i < prefixes_.size(); ++i) {
+            out += prefixes_[i];
+            out += values[i];
+            out += suffixes_[i];
+        }
+    }
+
+private:
+    std::vector<std::string> prefixes_;
+    std::vector<std::string> suffixes_;
+    bool labelled_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns) {
+    return std::make_unique<TTextFormat>(columns);
+}
+
+} // namespace tavrinel::engine
