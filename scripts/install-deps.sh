@@ -6,6 +6,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev sqlite3 python3
+    python3-stdnum
     libgtest-dev libgmock-dev libbenchmark-dev
     libcli11-dev libicu-dev libphonenumber-dev
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <QDate>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tavrinel {
+
+class Random;
+
+enum class TSex { Male, Female };
+
+struct TPerson {
+    std::string_view countryIso; // ISO 3166-1 alpha-2 of the address's country, e.g. "PL"
+    QDate birthDate;             // always valid
+    TSex sex;
+    std::string_view givenAscii;   // romanised, lowercase a-z0-9 only (may be empty)
+    std::string_view surnameAscii; // same
+    // FR: INSEE commune code ("75056", "2A004"); IT: Belfiore cadastral code ("H501");
+    // BR: fiscal region digit ("8"); CA: SIN first digit ("4"); empty elsewhere.
+    std::string_view placeCode;
+};
+
+struct TNationalId {
+    std::string number;    // in the usual printed form
+    std::string_view kind; // e.g. "PESEL", "personnummer", "SSN", "NIR", "codice fiscale"
+};
+
+// The national identity number of the person's country, valid under its public
+// rules and agreeing with the birth date, sex, name and place wherever the
+// number encodes them. Draws only from `random`: the same inputs and state give
+// the same number. With `synthetic`, countries that reserve a series for test
+// persons draw only from it; the flag changes nothing elsewhere.
+// Throws std::invalid_argument, with the message to show, for a country without
+// a known number, a missing or malformed place code where one is needed, or a
+// birth year outside 1900 to 2039 in a number that encodes it.
+TNationalId DrawNationalId(const TPerson& person, Random& random, bool synthetic);
+
+// True for Norway and Finland, whose registers keep a series for test persons.
+bool HasSyntheticSeries(std::string_view countryIso);
+
+// The rules below are published separately from any library check, so they are
+// exposed for their worked examples.
+
+// The eleventh digit of a Hungarian personal identification number from its
+// first ten, weighted one way for people born before 1997 and the other way
+// after; nothing when the serial can never be issued (the remainder is 10).
+std::optional<int> HungarianCheckDigit(std::string_view firstTenDigits, QDate birthDate);
+
+// The check digit of a Uruguayan cédula from its (up to) seven digits.
+int UruguayanCheckDigit(std::string_view digits);
+
+// Whether HMRC allocates National Insurance numbers with this two-letter prefix.
+bool IsAllocatedInsurancePrefix(std::string_view prefix);
+
+} // namespace tavrinel
