@@ -183,7 +183,7 @@ bool FillTunisia(std::string& bban) {
 struct TIbanLayout {
     std::string_view country;
     std::string_view codeShape; // 'n' a digit, 'a' a capital letter
-    // 'B' the bank code, 'n' a drawn digit, 'k' a national check digit,
+    // 'B' the bank code (once more where it recurs), 'n' a drawn digit, 'k' a national check digit,
     // 'K' a drawn kennitala; anything else stands as written.
     std::string_view bban;
     bool (*fillChecks)(std::string& bban) = nullptr;
@@ -262,7 +262,7 @@ std::string DrawBban(const TIbanLayout& layout, std::string_view code, Random& r
         std::size_t codeIndex = 0;
         for (const char c : layout.bban) {
             if (c == 'B')
-                bban += code[codeIndex++];
+                bban += code[codeIndex++ % code.size()];
             else if (c == 'n')
                 bban += DigitChar(static_cast<int>(random.Below(10)));
             else if (c == 'K')

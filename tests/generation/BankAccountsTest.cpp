@@ -86,6 +86,7 @@ TEST(BankAccountsTest, EachCountryGetsItsOwnKindAndPrintedForm) {
         {"IT", "03069", "IBAN", R"(IT\d\d[A-Z]03069\d{17})"},
         {"IS", "0101", "IBAN", R"(IS\d\d010126\d{6}[0-3]\d[01]\d\d{5}9)"},
         {"BR", "00000000", "IBAN", R"(BR\d\d00000000\d{15}C1)"},
+        {"EE", "22", "IBAN", R"(EE\d\d220022\d{10})"},
     };
     Random random(7);
     for (const auto& c : cases) {
