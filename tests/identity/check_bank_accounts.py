@@ -252,7 +252,7 @@ def main():
         except ValueError as error:
             failed['?'] += 1
             totals['?'] += 1
-            failures.append('line %d: not a JSON record: %s' % (line_number, error))
+            failures.append(('?', 'line %d: not a JSON record: %s' % (line_number, error)))
             continue
         country = record.get('country_code', '')
         number = record.get('bank_account', '')
@@ -263,16 +263,21 @@ def main():
         except (Invalid, ValidationError) as error:
             failed[country] += 1
             why = str(error) or type(error).__name__
-            failures.append('line %d: %s %s %s: %s' % (line_number, country, kind, number, why))
+            failures.append((country, 'line %d: %s %s %s: %s'
+                             % (line_number, country, kind, number, why)))
     for country in sorted(totals):
         print('%s %6d accounts %6d invalid' % (country, totals[country], failed[country]))
     if not totals:
         print('no records on standard input')
         return 1
     if failures:
-        print('%d of %d accounts invalid; the first ones:' % (len(failures), sum(totals.values())))
-        for failure in failures[:20]:
-            print('  ' + failure)
+        print('%d of %d accounts invalid; the first ones of each country:'
+              % (len(failures), sum(totals.values())))
+        shown = collections.Counter()
+        for country, failure in failures:
+            shown[country] += 1
+            if shown[country] <= 3:
+                print('  ' + failure)
         return 1
     print('all %d accounts valid' % sum(totals.values()))
     return 0
