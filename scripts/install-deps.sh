@@ -5,10 +5,9 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-    libsqlite3-dev sqlite3 python3
-    python3-stdnum
+    libsqlite3-dev sqlite3 python3 hyperfine parallel
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libicu-dev libphonenumber-dev
+    libcli11-dev libicu-dev libphonenumber-dev python3-stdnum
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
     libx11-dev libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils

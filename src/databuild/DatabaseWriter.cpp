@@ -31,6 +31,10 @@ CREATE TABLE RCountry(
     Country TEXT NOT NULL PRIMARY KEY,
     IsoCode TEXT NOT NULL,
     CallingCode TEXT NOT NULL);
+CREATE TABLE RBank(
+    IsoCode TEXT NOT NULL,
+    Code TEXT NOT NULL,
+    Bank TEXT NOT NULL);
 )";
 
 class Writer {
@@ -90,6 +94,9 @@ void WriteRows(Writer& writer, const DatabaseContent& content) {
     const Statement countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
     for (const CountryRow& row : content.countries)
         writer.Insert(countries.get(), {&row.country, &row.isoCode, &row.callingCode});
+    const Statement banks = writer.Prepare("INSERT INTO RBank VALUES(?, ?, ?)");
+    for (const BankRow& row : content.banks)
+        writer.Insert(banks.get(), {&row.isoCode, &row.code, &row.bank});
     // The queries filter by category and gender or by country; these indexes
     // let them visit only the matching rows (see bench/).
     writer.Execute("CREATE INDEX RNamesBySetAndGender ON RNames(NAME_SET, GENDER);"
@@ -113,6 +120,10 @@ DatabaseContent GenerateContent(const QString& dataDirectory) {
         auto rows = GenerateAddressRows(country, AddressRowsPerCountry);
         content.addresses.insert(content.addresses.end(), rows.begin(), rows.end());
     }
+    QStringList isoCodes;
+    for (const CountryRow& country : content.countries)
+        isoCodes << country.isoCode;
+    content.banks = LoadBanks(data.filePath("banks.tsv"), isoCodes);
     return content;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AddressSources.h"
+#include "BankSources.h"
 #include "NameSources.h"
 
 #include <QString>
@@ -22,10 +23,11 @@ struct DatabaseContent {
     std::vector<NameRow> names;
     std::vector<AddressRow> addresses;
     std::vector<CountryRow> countries;
+    std::vector<BankRow> banks;
 };
 
 // The rows of the names database for the sources under `dataDirectory`
-// (names/ and addresses/). The same sources always give the same rows.
+// (names/, addresses/ and banks.tsv). The same sources always give the same rows.
 DatabaseContent GenerateContent(const QString& dataDirectory);
 
 // Writes `content` as a new SQLite database at `path`, replacing any file

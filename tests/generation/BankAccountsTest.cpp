@@ -1,0 +1,139 @@
+#include "generation/BankAccounts.h"
+
+#include "generation/Random.h"
+#include "store/Errors.h"
+
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+using namespace tavrinel;
+
+namespace {
+
+// Examples the IBAN registry and the national registers publish.
+TEST(BankAccountsTest, IbanCheckDigitsMatchPublishedExamples) {
+    const struct {
+        const char* iban;
+    } cases[] = {
+        {"DE89370400440532013000"},
+        {"GB29NWBK60161331926819"},
+        {"FR1420041010050500013M02606"},
+        {"NL91ABNA0417164300"},
+        {"BE68539007547034"},
+        {"NO9386011117947"},
+        {"IT60X0542811101000000123456"},
+        {"CH9300762011623852957"},
+        {"BR1800360305000010009795493C1"},
+        {"TN5910006035183598478831"},
+        {"IS140159260076545510730339"},
+        {"PL61109010140000071219812874"},
+    };
+    for (const auto& c : cases) {
+        const std::string iban = c.iban;
+        EXPECT_EQ(IbanCheckDigits(iban.substr(0, 2), iban.substr(4)), iban.substr(2, 2)) << iban;
+    }
+}
+
+// Each published BBAN with its national check digits blanked gets them back.
+TEST(BankAccountsTest, NationalCheckDigitsMatchPublishedExamples) {
+    const struct {
+        const char* country;
+        const char* blanked;
+        const char* expected;
+    } cases[] = {
+        {"BE", "5390075470??", "539007547034"},
+        {"CZ", "0800000019200014539?", "08000000192000145399"},
+        {"EE", "220022102014568?", "2200221020145685"},
+        {"ES", "21000418??0200051332", "21000418450200051332"},
+        {"FI", "1234560000078?", "12345600000785"},
+        {"FR", "20041010050500013M026??", "20041010050500013M02606"},
+        {"HU", "1177301?111110180000000?", "117730161111101800000000"},
+        {"IS", "01592600765455107303?9", "0159260076545510730339"},
+        {"IT", "?0542811101000000123456", "X0542811101000000123456"},
+        {"NL", "ABNA041716430?", "ABNA0417164300"},
+        {"NO", "8601111794?", "86011117947"},
+        {"PT", "0002012312345678901??", "000201231234567890154"},
+        {"SI", "2633000120390??", "263300012039086"},
+        {"TN", "100060351835984788??", "10006035183598478831"},
+        {"DE", "370400440532013000", "370400440532013000"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(WithNationalCheckDigits(c.country, c.blanked), c.expected) << c.country;
+}
+
+// A mod 11 remainder of 1 leaves no digit: such numbers are never issued.
+TEST(BankAccountsTest, NumbersNoCheckDigitCanCompleteAreRefused) {
+    EXPECT_EQ(WithNationalCheckDigits("NO", "0000000300?"), std::nullopt);
+    EXPECT_EQ(WithNationalCheckDigits("NL", "ABNA000000006?"), std::nullopt);
+}
+
+TEST(BankAccountsTest, EachCountryGetsItsOwnKindAndPrintedForm) {
+    const struct {
+        const char* country;
+        const char* code;
+        const char* kind;
+        const char* form;
+    } cases[] = {
+        {"US", "021000021", "ABA", R"(021000021 \d{8,12})"},
+        {"CA", "003", "CPA", R"(\d{5}-003 \d{7})"},
+        {"AU", "062-000", "BSB", R"(062-000 \d{6,9})"},
+        {"NZ", "12-3140", "NZ", R"(12-3140-0\d{6}-0[0-3])"},
+        {"ZA", "250655", "UBC", R"(250655 \d{10})"},
+        {"UY", "001", "BCU", R"(001 \d{10})"},
+        {"DE", "10070000", "IBAN", R"(DE\d\d10070000\d{10})"},
+        {"NL", "INGB", "IBAN", R"(NL\d\dINGB\d{10})"},
+        {"GB", "NWBK601613", "IBAN", R"(GB\d\dNWBK601613\d{8})"},
+        {"IT", "03069", "IBAN", R"(IT\d\d[A-Z]03069\d{17})"},
+        {"IS", "0101", "IBAN", R"(IS\d\d010126\d{6}[0-3]\d[01]\d\d{5}9)"},
+        {"BR", "00000000", "IBAN", R"(BR\d\d00000000\d{15}C1)"},
+        {"EE", "22", "IBAN", R"(EE\d\d220022\d{10})"},
+    };
+    Random random(7);
+    for (const auto& c : cases) {
+        const QRegularExpression form(QRegularExpression::anchoredPattern(c.form));
+        for (int i = 0; i < 50; ++i) {
+            const TBankAccount account = DrawBankAccount(c.country, {c.code}, random);
+            EXPECT_EQ(account.kind, c.kind) << c.country;
+            EXPECT_TRUE(form.match(QString::fromStdString(account.number)).hasMatch())
+                << c.country << ": " << account.number;
+        }
+    }
+}
+
+TEST(BankAccountsTest, TheSameSeedDrawsTheSameAccounts) {
+    const std::vector<std::string> codes = {"0049", "0182", "2100"};
+    const auto draw = [&](std::uint64_t seed) {
+        Random random(seed);
+        std::vector<std::string> numbers;
+        for (int i = 0; i < 20; ++i)
+            numbers.push_back(DrawBankAccount("ES", codes, random).number);
+        return numbers;
+    };
+    EXPECT_EQ(draw(42), draw(42));
+    EXPECT_NE(draw(42), draw(43));
+}
+
+TEST(BankAccountsTest, CountriesWithoutUsableBankCodesAreRefusedByName) {
+    const struct {
+        const char* country;
+        std::vector<std::string> codes;
+        const char* message;
+    } cases[] = {
+        {"FR", {}, "No banks are known for FR"},
+        {"FR", {"3000"}, "The bank code \"3000\" does not fit the accounts of FR"},
+        {"NL", {"ingb"}, "The bank code \"ingb\" does not fit the accounts of NL"},
+        {"AU", {"062000"}, "The bank code \"062000\" does not fit the accounts of AU"},
+        {"XK", {"1"}, "Bank accounts of XK cannot be made"},
+    };
+    Random random(1);
+    for (const auto& c : cases) {
+        try {
+            DrawBankAccount(c.country, c.codes, random);
+            ADD_FAILURE() << "accepted " << c.country;
+        } catch (const TavrinelError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
+    }
+}
+
+} // namespace
