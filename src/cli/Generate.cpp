@@ -6,6 +6,7 @@
 #include "RecordDrawer.h"
 #include "RowPools.h"
 #include "RunError.h"
+#include "engine/OutputFile.h"
 #include "generation/NameSection.h"
 #include "generation/PhoneNumbers.h"
 #include "generation/Transliteration.h"
@@ -13,9 +14,8 @@
 #include "store/SQLConnection.h"
 
 #include <QHash>
-#include <cerrno>
 #include <chrono>
-#include <cstring>
+#include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -26,11 +26,6 @@ namespace tavrinel::cli {
 namespace {
 
 const std::string Program = "tavrinel-generate";
-
-struct TFileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 struct TDatabaseChoice {
     std::string path;
@@ -177,15 +172,6 @@ void WriteRecords(const TOptions& options, const TRecordFormat& format, const TN
     output.Flush();
 }
 
-// Opens the output only once everything else has succeeded, so that a failed
-// run leaves no file behind.
-FileHandle OpenOutput(const std::string& path) {
-    FileHandle file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw TRunError("cannot write " + path + ": " + std::strerror(errno));
-    return file;
-}
-
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
@@ -228,19 +214,23 @@ int Run(const TOptions& options, const TConsole& console) {
         drawer.emplace(names, addressPool, seed, options.unique, options.count);
     }
 
-    FileHandle file;
-    if (!options.outputFile.empty())
-        file = OpenOutput(options.outputFile);
-    TOutputSink output(file ? file.get() : console.out,
-                       options.outputFile.empty() ? "standard output" : options.outputFile);
+    // A file named by -o is replaced only once the whole run is written, and
+    // never when it is the database itself.
+    engine::TOutputFile file(options.outputFile, database);
+    // Tests hand in a stream of their own as standard output.
+    const int descriptor = options.outputFile.empty() ? fileno(console.out) : file.Descriptor();
+    engine::PrepareForLargeWrites(descriptor);
+    TOutputSink output(descriptor, file.Name());
     if (options.listing != TListing::None) {
         output.Append(listed);
         output.Flush();
+        file.Commit();
         return 0;
     }
     TProgress progress(console.err, console.errIsTerminal);
     WriteRecords(options, format, names, addressPool, identity ? &*identity : nullptr, *drawer,
                  output, progress);
+    file.Commit();
     return 0;
 }
 
@@ -255,7 +245,7 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
     try {
         const TCommandLine commandLine = ParseCommandLine(argc, argv);
         if (commandLine.printInstead) {
-            TOutputSink output(console.out, "standard output");
+            TOutputSink output(fileno(console.out), "standard output");
             output.Append(*commandLine.printInstead);
             output.Flush();
             return 0;
@@ -264,10 +254,16 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
     } catch (const TUsageError& error) {
         PrintError(console, error.what());
         return 2;
+    } catch (const engine::TOutputRefused& refusal) {
+        PrintError(console, Program + ": " + refusal.what());
+        return 2;
     } catch (const TRunError& error) {
         PrintError(console, Program + ": " + error.what());
         return 1;
-    } catch (const TReaderGone&) {
+    } catch (const engine::TOutputError& error) {
+        PrintError(console, Program + ": " + error.what());
+        return 1;
+    } catch (const engine::TReaderGone&) {
         return 0;
     }
 }

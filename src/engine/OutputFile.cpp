@@ -54,8 +54,17 @@ int CreateExclusive(const std::string& path, bool ownerOnly) {
     return ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, ownerOnly ? 0600 : 0666);
 }
 
+// Truncates, as the shell's `>` does, a regular file reached through a
+// descriptor's name; pipes and devices ignore it.
 int OpenForWriting(const std::string& path) {
-    return ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    return ::open(path.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+// Names of a descriptor already open (/dev/stdout leads to /proc/self/fd/1):
+// written through directly, never replaced.
+bool IsDescriptorAlias(const std::filesystem::path& path) {
+    const std::string normal = path.lexically_normal().string();
+    return normal.starts_with("/proc/") || normal.starts_with("/dev/fd/");
 }
 
 int OpenForReading(const std::string& path) {
@@ -262,10 +271,13 @@ void RefuseProtected(const std::string& path, const std::string& protectedPath) 
 }
 
 // The file a chain of symbolic links ends at, existing or not, so that the
-// replacement goes there and the links keep pointing at it.
-std::filesystem::path FollowLinks(std::filesystem::path path) {
+// replacement goes there and the links keep pointing at it. Nothing when the
+// chain passes through the name of an open descriptor.
+std::optional<std::filesystem::path> FollowLinks(std::filesystem::path path) {
     constexpr int MostLinks = 40;
     for (int hop = 0; hop < MostLinks; ++hop) {
+        if (platform::IsDescriptorAlias(path))
+            return std::nullopt;
         std::error_code error;
         if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, error)))
             return path;
@@ -276,6 +288,14 @@ std::filesystem::path FollowLinks(std::filesystem::path path) {
     }
     // A loop: opening it reports the problem.
     return path;
+}
+
+// Regular files and names still free; anything else is written in place.
+bool IsReplaceable(const std::filesystem::path& target) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(target, error);
+    return std::filesystem::is_regular_file(status) ||
+           status.type() == std::filesystem::file_type::not_found;
 }
 
 std::string TemporaryNameBeside(const std::filesystem::path& target) {
@@ -299,12 +319,9 @@ TOutputFile::TOutputFile(const std::string& path, const std::string& protectedPa
         descriptor_ = platform::StandardOutput;
         return;
     }
-    const std::filesystem::path target = FollowLinks(path);
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(target, error);
-    if (std::filesystem::is_regular_file(status) ||
-        status.type() == std::filesystem::file_type::not_found)
-        OpenReplacement(target.string(), startFromCopy);
+    const std::optional<std::filesystem::path> target = FollowLinks(path);
+    if (target && IsReplaceable(*target))
+        OpenReplacement(target->string(), startFromCopy);
     else
         OpenDirectly(path);
 }

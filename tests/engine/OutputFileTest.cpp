@@ -290,6 +290,20 @@ TEST_F(OutputFileTest, PipesAndDevicesAreWrittenDirectly) {
     EXPECT_STREQ(received, "through the pipe");
     close(reader);
 
+    // An anonymous pipe by its descriptor's name, as /dev/stdout names standard output.
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    const std::string named = "/dev/fd/" + std::to_string(ends[1]);
+    {
+        TOutputFile output(named, database_.string());
+        EXPECT_EQ(output.WritePath(), named);
+        WriteAll(output.Descriptor(), "by name", output.Name());
+        output.Commit();
+    }
+    close(ends[1]);
+    EXPECT_EQ(read(ends[0], received, sizeof received), 7);
+    close(ends[0]);
+
     {
         TOutputFile output("/dev/null", database_.string());
         EXPECT_EQ(output.WritePath(), "/dev/null");
