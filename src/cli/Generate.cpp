@@ -6,6 +6,7 @@
 #include "Progress.h"
 #include "engine/Columns.h"
 #include "engine/Engine.h"
+#include "engine/OutputFile.h"
 #include "engine/RecordSource.h"
 #include "engine/RunError.h"
 #include "store/Errors.h"
@@ -28,11 +29,6 @@ namespace {
 using engine::TRunError;
 
 const std::string Program = "tavrinel-generate";
-
-struct TFileCloser {
-    void operator()(std::FILE* file) const noexcept { std::fclose(file); }
-};
-using FileHandle = std::unique_ptr<std::FILE, TFileCloser>;
 
 struct TDatabaseChoice {
     std::string path;
@@ -78,15 +74,6 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-// Opens the output only once everything else has succeeded, so that a failed
-// run leaves no file behind.
-FileHandle OpenOutput(const std::string& path) {
-    FileHandle file(std::fopen(path.c_str(), "wb"));
-    if (!file)
-        throw TRunError("cannot write " + path + ": " + std::strerror(errno));
-    return file;
-}
-
 std::unique_ptr<engine::TFormat> MakeFormat(TOutputFormat format,
                                             const std::vector<engine::TColumn>& columns) {
     switch (format) {
@@ -128,6 +115,26 @@ private:
     TOutputSink& output_;
 };
 
+// A file named by -o is replaced only once the whole run is written, and
+// never when it is the database itself.
+struct TOpenedOutput {
+    TOpenedOutput(const TOptions& options, const std::string& database, const TConsole& console)
+        : file(options.outputFile, database),
+          // Tests hand in a stream of their own as standard output.
+          output(options.outputFile.empty() ? fileno(console.out) : file.Descriptor(),
+                 file.Name()) {
+        engine::PrepareForLargeWrites(options.outputFile.empty() ? fileno(console.out)
+                                                                 : file.Descriptor());
+    }
+    void Finish() {
+        output.Flush();
+        file.Commit();
+    }
+
+    engine::TOutputFile file;
+    TOutputSink output;
+};
+
 unsigned ThreadsFor(const TOptions& options) {
     if (options.threads > 0)
         return options.threads;
@@ -149,13 +156,9 @@ int Run(const TOptions& options, const TConsole& console) {
     try {
         if (options.listing != TListing::None) {
             const std::string listed = ListValues(connection, options.listing);
-            FileHandle file;
-            if (!options.outputFile.empty())
-                file = OpenOutput(options.outputFile);
-            TOutputSink output(file ? file.get() : console.out,
-                               options.outputFile.empty() ? "standard output" : options.outputFile);
-            output.Write(listed);
-            output.Flush();
+            TOpenedOutput opened(options, database, console);
+            opened.output.Write(listed);
+            opened.Finish();
             return 0;
         }
         const engine::TRecordPlan plan =
@@ -164,12 +167,8 @@ int Run(const TOptions& options, const TConsole& console) {
         engine::TSharedDatabase shared{connection, {}};
         const engine::TRecordSource source(shared, plan, *format, database);
 
-        FileHandle file;
-        if (!options.outputFile.empty())
-            file = OpenOutput(options.outputFile);
-        TOutputSink output(file ? file.get() : console.out,
-                           options.outputFile.empty() ? "standard output" : options.outputFile);
-        TFileSink sink(output);
+        TOpenedOutput opened(options, database, console);
+        TFileSink sink(opened.output);
         const engine::TStretch stretch =
             engine::ShardOf(options.count, options.shard, options.shards);
         TProgress progress(console.err, console.errIsTerminal);
@@ -179,7 +178,7 @@ int Run(const TOptions& options, const TConsole& console) {
             progress.Written(written);
         };
         engine::WriteStretch(source, *format, stretch, settings, sink);
-        output.Flush();
+        opened.Finish();
     } catch (const EDatabaseError& error) {
         throw withHint(error);
     }
@@ -197,7 +196,7 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
     try {
         const TCommandLine commandLine = ParseCommandLine(argc, argv);
         if (commandLine.printInstead) {
-            TOutputSink output(console.out, "standard output");
+            TOutputSink output(fileno(console.out), "standard output");
             output.Write(*commandLine.printInstead);
             output.Flush();
             return 0;
@@ -206,10 +205,16 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
     } catch (const TUsageError& error) {
         PrintError(console, error.what());
         return 2;
+    } catch (const engine::TOutputRefused& refusal) {
+        PrintError(console, Program + ": " + refusal.what());
+        return 2;
     } catch (const TRunError& error) {
         PrintError(console, Program + ": " + error.what());
         return 1;
-    } catch (const TReaderGone&) {
+    } catch (const engine::TOutputError& error) {
+        PrintError(console, Program + ": " + error.what());
+        return 1;
+    } catch (const engine::TReaderGone&) {
         return 0;
     }
 }

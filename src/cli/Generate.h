@@ -13,7 +13,8 @@ struct TConsole {
 };
 
 // Runs tavrinel-generate on its command line and returns the exit status:
-// 0 done, 1 the database or the output failed, 2 a bad command line.
+// 0 done, 1 the database or the output failed, 2 a bad command line or an
+// output that would overwrite the database.
 int RunGenerate(int argc, const char* const* argv, const TConsole& console);
 
 } // namespace tavrinel::cli

@@ -1,19 +1,16 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
 namespace tavrinel::cli {
 
-// The reader of the output went away (`| head`): the run ends quietly.
-struct TReaderGone {};
-
-// Collects output in one large buffer and hands it to the file in big writes.
-// A failed write raises a TRunError naming `name`, or TReaderGone for a closed pipe.
+// Collects output in one large buffer and hands it to the descriptor in big
+// writes. A failed write raises engine::TOutputError naming `name`, or
+// engine::TReaderGone for a closed pipe.
 class TOutputSink {
 public:
-    TOutputSink(std::FILE* file, std::string name);
+    TOutputSink(int descriptor, std::string name);
 
     // Small pieces gather in the buffer; a large one goes out as it is.
     void Write(std::string_view bytes) {
@@ -33,7 +30,7 @@ private:
 
     static constexpr std::size_t FlushSize = std::size_t(1) << 20;
 
-    std::FILE* file_;
+    int descriptor_;
     std::string name_;
     std::string buffer_;
 };

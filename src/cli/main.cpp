@@ -1,6 +1,6 @@
 #include "cli/Generate.h"
+#include "engine/OutputFile.h"
 
-#include <csignal>
 #include <cstdio>
 
 #if defined(_WIN32)
@@ -17,9 +17,9 @@ int main(int argc, char* argv[]) {
     _setmode(_fileno(stdout), _O_BINARY);
     console.errIsTerminal = _isatty(_fileno(stderr)) != 0;
 #else
-    // A reader that goes away (`| head`) ends the run quietly instead of killing it.
-    std::signal(SIGPIPE, SIG_IGN);
     console.errIsTerminal = isatty(fileno(stderr)) != 0;
 #endif
+    // A reader that goes away (`| head`) ends the run quietly instead of killing it.
+    tavrinel::engine::IgnoreBrokenPipe();
     return tavrinel::cli::RunGenerate(argc, argv, console);
 }

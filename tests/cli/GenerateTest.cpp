@@ -3,6 +3,8 @@
 #include "cli/DatabaseLocation.h"
 #include "support/Fixtures.h"
 
+#include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -11,7 +13,12 @@
 #include <QProcess>
 #include <QSet>
 #include <QStandardPaths>
+#include <QThread>
+#include <csignal>
 #include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace tavrinel::testing;
 
@@ -194,6 +201,34 @@ TEST_F(GenerateTest, DatabaseAndDataFailuresExitWithStatusOneAndWriteNothing) {
         EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("out.txt")))) << run.err;
     }
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("missing.sqlite"))));
+}
+
+TEST_F(GenerateTest, AnOutputFileThatIsTheDatabaseIsRefusedWithStatusTwo) {
+    // Found in the working directory, as when the program runs in its own folder.
+    CreateNamesDatabase(Names);
+    QFile::link(QStringLiteral("Tavrinel.sqlite"), QStringLiteral("link.sqlite"));
+    const auto bytes = [](const std::string& path) {
+        QFile file(QString::fromStdString(path));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    };
+    const QByteArray before = bytes("Tavrinel.sqlite");
+    const QByteArray beforeFixture = bytes(Path("names.sqlite"));
+    const std::vector<std::string> runs[] = {
+        {"-o", "Tavrinel.sqlite"},
+        {"--list", "categories", "-o", "./Tavrinel.sqlite"},
+        {"--output", "csv", "-o", "link.sqlite"},
+        {"--database", Path("names.sqlite"), "-o", Path("names.sqlite")},
+    };
+    for (const std::vector<std::string>& arguments : runs) {
+        const GenerateRun run = Generate(arguments);
+        EXPECT_EQ(run.status, 2) << run.err;
+        EXPECT_EQ(run.err, "tavrinel-generate: -o \"" + arguments.back() +
+                               "\" is the names database being read; choose another file\n");
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_EQ(bytes("Tavrinel.sqlite"), before);
+    EXPECT_EQ(bytes(Path("names.sqlite")), beforeFixture);
+    EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
 }
 
 TEST_F(GenerateTest, WorkingDirectoryDatabaseComesFirst) {
@@ -382,6 +417,67 @@ TEST(GenerateProcessTest, ClosedPipeEndsTheRunQuietly) {
     EXPECT_EQ(contents("status.txt"), "0\n");
     EXPECT_EQ(contents("err.txt"), "");
     EXPECT_TRUE(contents("first.txt").startsWith("{\"category\":"));
+}
+
+// Starts tavrinel-generate with SIGINT and SIGTERM at their defaults, whatever
+// the test runner ignores.
+pid_t StartGenerate(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv{const_cast<char*>(TAVRINEL_GENERATE_PATH)};
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    posix_spawnattr_setsigdefault(&attributes, &stopSignals);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], nullptr, &attributes, argv.data(), environ) != 0)
+        child = -1;
+    posix_spawnattr_destroy(&attributes);
+    return child;
+}
+
+TEST(GenerateProcessTest, AStoppedRunLeavesThePreviousFileAsItWas) {
+    TemporaryWorkingDirectory directory;
+    const QString target = directory.filePath(QStringLiteral("out.jsonl"));
+    QFile previous(target);
+    ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
+    previous.write("the previous run\n");
+    previous.close();
+    const auto temporaryFiles = [&directory] {
+        return QDir(directory.path())
+            .entryInfoList({QStringLiteral(".out.jsonl.tavrinel-*")}, QDir::Files | QDir::Hidden);
+    };
+    for (int signal : {SIGTERM, SIGINT}) {
+        const pid_t run = StartGenerate({"--database", BundledDatabase, "--count", "100000000",
+                                         "--output", "jsonl", "-o", target.toStdString()});
+        ASSERT_GT(run, 0);
+        // Signalled once records are going into the temporary file.
+        QDeadlineTimer writing(30000);
+        while (!writing.hasExpired() &&
+               (temporaryFiles().isEmpty() || temporaryFiles().first().size() == 0))
+            QThread::msleep(10);
+        EXPECT_FALSE(writing.hasExpired());
+        kill(run, signal);
+        int status = 0;
+        QDeadlineTimer ending(30000);
+        while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
+            QThread::msleep(10);
+        if (ending.hasExpired()) {
+            kill(run, SIGKILL);
+            waitpid(run, &status, 0);
+            ADD_FAILURE() << "the run did not stop";
+        }
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+        EXPECT_EQ(previous.readAll(), "the previous run\n");
+        previous.close();
+        EXPECT_EQ(temporaryFiles().size(), 0);
+    }
 }
 
 } // namespace
