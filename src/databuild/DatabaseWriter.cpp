@@ -31,6 +31,11 @@ CREATE TABLE RCountry(
     Country TEXT NOT NULL PRIMARY KEY,
     IsoCode TEXT NOT NULL,
     CallingCode TEXT NOT NULL);
+CREATE TABLE RPlace(
+    Country TEXT NOT NULL,
+    City TEXT NOT NULL,
+    ZipCode TEXT NOT NULL,
+    IdCode TEXT NOT NULL);
 )";
 
 class Writer {
@@ -90,10 +95,15 @@ void WriteRows(Writer& writer, const DatabaseContent& content) {
     const Statement countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
     for (const CountryRow& row : content.countries)
         writer.Insert(countries.get(), {&row.country, &row.isoCode, &row.callingCode});
+    const Statement placeCodes = writer.Prepare("INSERT INTO RPlace VALUES(?, ?, ?, ?)");
+    for (const PlaceCodeRow& row : content.placeCodes)
+        writer.Insert(placeCodes.get(), {&row.country, &row.city, &row.zipCode, &row.idCode});
     // The queries filter by category and gender or by country; these indexes
-    // let them visit only the matching rows (see bench/).
+    // let them visit only the matching rows (see bench/). A record's address
+    // finds its place code by country, city and postcode, one place each.
     writer.Execute("CREATE INDEX RNamesBySetAndGender ON RNames(NAME_SET, GENDER);"
-                   "CREATE INDEX RAddressByCountry ON RAddress(Country);");
+                   "CREATE INDEX RAddressByCountry ON RAddress(Country);"
+                   "CREATE UNIQUE INDEX RPlaceByAddress ON RPlace(Country, City, ZipCode);");
     writer.Execute("COMMIT");
 }
 
@@ -112,6 +122,11 @@ DatabaseContent GenerateContent(const QString& dataDirectory) {
         content.countries.push_back({country.name, country.isoCode, country.callingCode});
         auto rows = GenerateAddressRows(country, AddressRowsPerCountry);
         content.addresses.insert(content.addresses.end(), rows.begin(), rows.end());
+        for (const Place& place : country.places) {
+            if (!place.idCode.isEmpty())
+                content.placeCodes.push_back(
+                    {country.name, place.city, place.zipCode, place.idCode});
+        }
     }
     return content;
 }
