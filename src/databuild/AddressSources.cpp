@@ -128,16 +128,33 @@ QString Expand(const PhonePositions& positions, Random& random) {
     return number;
 }
 
+const QStringList PlacesHeader = {"City",     "State",       "ZipCode",
+                                  "AreaCode", "PhoneFormat", "Population"};
+const QString IdCodeColumn = QStringLiteral("IdCode");
+
+// Only the countries whose identity numbers encode the place need IdCode.
+QStringList PlacesHeaderIn(const QString& path) {
+    const std::vector<TsvRow> rows = ReadTsv(path);
+    if (!rows.empty() && rows.front().fields == PlacesHeader + QStringList{IdCodeColumn})
+        return PlacesHeader + QStringList{IdCodeColumn};
+    return PlacesHeader;
+}
+
 std::vector<Place> ReadPlaces(const QString& path, const CountrySource& country) {
-    const QStringList header = {"City",     "State",       "ZipCode",
-                                "AreaCode", "PhoneFormat", "Population"};
     std::vector<Place> places;
+    std::set<QString> cityAndZipCodes;
     CommonestFirst order(path);
-    for (const TsvRow& row : ReadTsvWithHeader(path, header)) {
+    for (const TsvRow& row : ReadTsvWithHeader(path, PlacesHeaderIn(path))) {
         const QStringList& f = row.fields;
         const Weight population = ReadWholeWeight(f[5], path, row.line);
         order.Check(population, f[5], row.line);
-        places.push_back({f[0], f[1], f[2], f[3], f[4], population});
+        // The database finds a place's IdCode by its city and postcode.
+        if (!cityAndZipCodes.insert(f[0] + QLatin1Char('\t') + f[2]).second)
+            throw SourceError(QStringLiteral("%1:%2: \"%3 %4\" is listed twice")
+                                  .arg(path)
+                                  .arg(row.line)
+                                  .arg(f[2], f[0]));
+        places.push_back({f[0], f[1], f[2], f[3], f[4], population, f.value(6)});
         try {
             ParsePhoneFormat(PhoneFormatOf(country, places.back()), places.back().areaCode);
         } catch (const SourceError& error) {

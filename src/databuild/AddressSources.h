@@ -13,7 +13,8 @@ namespace tavrinel::databuild {
 
 // A real place: city, region (where addresses write one), postal code,
 // telephone area code, where its numbers differ from the country's their
-// pattern, and the number of people it stands for.
+// pattern, the number of people it stands for and, where the country's
+// identity numbers encode the place, the code they carry for it.
 struct Place {
     QString city;
     QString state;
@@ -21,10 +22,12 @@ struct Place {
     QString areaCode;
     QString phoneFormat;
     Weight population = 0;
+    QString idCode;
 };
 
 // One country's sources: data/addresses/<slug>/ with country.tsv (key, value),
-// places.tsv (largest first) and streets.tsv (commonest first).
+// places.tsv (largest first, each city and postcode once, IdCode an optional
+// last column) and streets.tsv (commonest first).
 struct CountrySource {
     QString slug;
     QString name;

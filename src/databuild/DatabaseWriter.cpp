@@ -35,6 +35,11 @@ CREATE TABLE RBank(
     IsoCode TEXT NOT NULL,
     Code TEXT NOT NULL,
     Bank TEXT NOT NULL);
+CREATE TABLE RPlace(
+    Country TEXT NOT NULL,
+    City TEXT NOT NULL,
+    ZipCode TEXT NOT NULL,
+    IdCode TEXT NOT NULL);
 )";
 
 class Writer {
@@ -97,10 +102,15 @@ void WriteRows(Writer& writer, const DatabaseContent& content) {
     const Statement banks = writer.Prepare("INSERT INTO RBank VALUES(?, ?, ?)");
     for (const BankRow& row : content.banks)
         writer.Insert(banks.get(), {&row.isoCode, &row.code, &row.bank});
+    const Statement placeCodes = writer.Prepare("INSERT INTO RPlace VALUES(?, ?, ?, ?)");
+    for (const PlaceCodeRow& row : content.placeCodes)
+        writer.Insert(placeCodes.get(), {&row.country, &row.city, &row.zipCode, &row.idCode});
     // The queries filter by category and gender or by country; these indexes
-    // let them visit only the matching rows (see bench/).
+    // let them visit only the matching rows (see bench/). A record's address
+    // finds its place code by country, city and postcode, one place each.
     writer.Execute("CREATE INDEX RNamesBySetAndGender ON RNames(NAME_SET, GENDER);"
-                   "CREATE INDEX RAddressByCountry ON RAddress(Country);");
+                   "CREATE INDEX RAddressByCountry ON RAddress(Country);"
+                   "CREATE UNIQUE INDEX RPlaceByAddress ON RPlace(Country, City, ZipCode);");
     writer.Execute("COMMIT");
 }
 
@@ -119,6 +129,11 @@ DatabaseContent GenerateContent(const QString& dataDirectory) {
         content.countries.push_back({country.name, country.isoCode, country.callingCode});
         auto rows = GenerateAddressRows(country, AddressRowsPerCountry);
         content.addresses.insert(content.addresses.end(), rows.begin(), rows.end());
+        for (const Place& place : country.places) {
+            if (!place.idCode.isEmpty())
+                content.placeCodes.push_back(
+                    {country.name, place.city, place.zipCode, place.idCode});
+        }
     }
     QStringList isoCodes;
     for (const CountryRow& country : content.countries)

@@ -19,11 +19,24 @@ struct CountryRow {
     QString callingCode;
 };
 
+// The code a country's identity numbers carry for a place (a French INSEE
+// commune code, an Italian cadastral code ...), found by the city and postcode
+// the place's address rows write.
+struct PlaceCodeRow {
+    QString country;
+    QString city;
+    QString zipCode;
+    QString idCode;
+
+    bool operator==(const PlaceCodeRow&) const = default;
+};
+
 struct DatabaseContent {
     std::vector<NameRow> names;
     std::vector<AddressRow> addresses;
     std::vector<CountryRow> countries;
     std::vector<BankRow> banks;
+    std::vector<PlaceCodeRow> placeCodes;
 };
 
 // The rows of the names database for the sources under `dataDirectory`

@@ -34,6 +34,7 @@ QString Dump(const QString& path) {
     };
     ForEachRow(path, "SELECT * FROM RNames ORDER BY rowid", append);
     ForEachRow(path, "SELECT * FROM RAddress ORDER BY rowid", append);
+    ForEachRow(path, "SELECT * FROM RPlace ORDER BY rowid", append);
     return dump;
 }
 
@@ -107,12 +108,47 @@ TEST(BundledDatabaseTest, AddressesMatchTheirCountrysFormats) {
                [](const QStringList& row) { EXPECT_EQ(row[0], "0"); });
 }
 
+// A record's address finds the code its identity numbers carry by country,
+// city and postcode: every address of the countries with codes has its place,
+// and every place with a code is there once.
+TEST(BundledDatabaseTest, EveryAddressOfACodedCountryFindsItsPlaceCode) {
+    ForEachRow(BundledDatabase,
+               "SELECT a.Country, a.City, a.ZipCode FROM RAddress a LEFT JOIN RPlace p "
+               "ON p.Country = a.Country AND p.City = a.City AND p.ZipCode = a.ZipCode "
+               "WHERE a.Country IN ('France', 'Italy', 'Brazil', 'Canada') AND p.IdCode IS NULL",
+               [](const QStringList& row) { ADD_FAILURE() << row.join(' ').toStdString(); });
+
+    QStringList coded;
+    ForEachRow(BundledDatabase, "SELECT DISTINCT Country FROM RPlace ORDER BY 1",
+               [&](const QStringList& row) { coded << row[0]; });
+    EXPECT_EQ(coded, QStringList({"Brazil", "Canada", "France", "Italy"}));
+
+    QSet<QString> sourcePlaces;
+    for (const CountrySource& country : LoadCountries(Data.filePath("addresses"))) {
+        for (const Place& place : country.places) {
+            if (!place.idCode.isEmpty())
+                sourcePlaces.insert(
+                    QStringList({country.name, place.city, place.zipCode, place.idCode}).join('|'));
+        }
+    }
+    QSet<QString> databasePlaces;
+    int rows = 0;
+    ForEachRow(BundledDatabase, "SELECT Country, City, ZipCode, IdCode FROM RPlace",
+               [&](const QStringList& row) {
+                   ++rows;
+                   databasePlaces.insert(row.join('|'));
+               });
+    EXPECT_EQ(databasePlaces, sourcePlaces);
+    EXPECT_EQ(rows, sourcePlaces.size());
+}
+
 TEST(BundledDatabaseTest, BuildingTwiceGivesTheSameFile) {
     tavrinel::testing::TemporaryWorkingDirectory directory;
     const DatabaseContent first = GenerateContent(Data.path());
     const DatabaseContent second = GenerateContent(Data.path());
     EXPECT_TRUE(first.names == second.names);
     EXPECT_TRUE(first.addresses == second.addresses);
+    EXPECT_TRUE(first.placeCodes == second.placeCodes);
 
     WriteDatabase(directory.filePath("one.sqlite"), first);
     WriteDatabase(directory.filePath("two.sqlite"), second);

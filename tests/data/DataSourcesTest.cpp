@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace tavrinel::databuild;
 using tavrinel::Random;
@@ -33,9 +35,6 @@ const QStringList Countries = {
     "Greenland",      "Hungary",     "Iceland",  "Italy",          "Netherlands",   "New Zealand",
     "Norway",         "Poland",      "Portugal", "Slovenia",       "South Africa",  "Spain",
     "Sweden",         "Switzerland", "Tunisia",  "United Kingdom", "United States", "Uruguay"};
-
-const QStringList PlacesHeader = {"City",     "State",       "ZipCode",
-                                  "AreaCode", "PhoneFormat", "Population"};
 
 // Weights and populations are rounded figures: at most two significant digits.
 bool HasAtMostTwoSignificantDigits(const QString& number) {
@@ -202,9 +201,10 @@ TEST(AddressSourcesTest, EveryCountryIsPresentWithRealisticPlaces) {
             streets.insert(street.text);
         }
         const QString folder = Data.filePath("addresses/" + country.slug);
-        for (const TsvRow& row : ReadTsvWithHeader(folder + "/places.tsv", PlacesHeader))
-            EXPECT_TRUE(HasAtMostTwoSignificantDigits(row.fields[5]))
-                << label << " places.tsv:" << row.line;
+        const std::vector<TsvRow> placeRows = ReadTsv(folder + "/places.tsv");
+        for (std::size_t i = 1; i < placeRows.size(); ++i)
+            EXPECT_TRUE(HasAtMostTwoSignificantDigits(placeRows[i].fields[5]))
+                << label << " places.tsv:" << placeRows[i].line;
         for (const TsvRow& row : ReadTsvWithHeader(folder + "/streets.tsv", {"Street", "Weight"}))
             EXPECT_TRUE(HasAtMostTwoSignificantDigits(row.fields[1]))
                 << label << " streets.tsv:" << row.line;
@@ -239,6 +239,167 @@ TEST(AddressSourcesTest, PhoneFormatsExpandToTheirCountrysPattern) {
                     << country.name.toStdString() << " " << number.toStdString();
             }
         }
+    }
+}
+
+std::map<QString, CountrySource> CountriesByName() {
+    std::map<QString, CountrySource> countries;
+    for (CountrySource& country : LoadCountries(Data.filePath("addresses")))
+        countries.emplace(country.name, std::move(country));
+    return countries;
+}
+
+// Only these countries' identity numbers carry a place code; the others' rows
+// have none.
+TEST(PlaceCodesTest, CodesHaveTheirCountrysShape) {
+    const std::map<QString, QRegularExpression> shapes = {
+        // INSEE commune or arrondissement code; Corsica is 2A and 2B.
+        {"France", QRegularExpression("^([0-9]{5}|2[AB][0-9]{3})$")},
+        // Cadastral code of an Italian comune (Z is for foreign states).
+        {"Italy", QRegularExpression("^[A-M][0-9]{3}$")},
+        // CPF fiscal region and first digit of a provincial SIN.
+        {"Brazil", QRegularExpression("^[0-9]$")},
+        {"Canada", QRegularExpression("^[1-7]$")},
+    };
+    for (const auto& [name, country] : CountriesByName()) {
+        const auto shape = shapes.find(name);
+        for (const Place& place : country.places) {
+            const std::string label = (name + " " + place.city + " " + place.zipCode).toStdString();
+            if (shape == shapes.end())
+                EXPECT_TRUE(place.idCode.isEmpty()) << label;
+            else
+                EXPECT_TRUE(shape->second.match(place.idCode).hasMatch())
+                    << label << ": " << place.idCode.toStdString();
+        }
+    }
+}
+
+// The département a French postcode belongs to: Corsica's 20xxx split into
+// 2A (200xx-201xx) and 2B (202xx-206xx), the overseas départements have three
+// digits. Monaco's 98000 is no French commune and has none.
+QString DepartementOfPostcode(const QString& postcode) {
+    if (postcode.startsWith("20"))
+        return postcode < "20200" ? "2A" : "2B";
+    if (postcode.startsWith("98"))
+        return {};
+    return postcode.left(postcode.startsWith("97") ? 3 : 2);
+}
+
+QString DepartementOfCommune(const QString& code) {
+    return code.left(code.startsWith("97") ? 3 : 2);
+}
+
+TEST(PlaceCodesTest, FrenchCodesLieInThePostcodesDepartement) {
+    const CountrySource france = CountriesByName().at("France");
+    for (const Place& place : france.places)
+        EXPECT_EQ(DepartementOfCommune(place.idCode).toStdString(),
+                  DepartementOfPostcode(place.zipCode).toStdString())
+            << place.city.toStdString() << " " << place.zipCode.toStdString() << " "
+            << place.idCode.toStdString();
+}
+
+// A birth in Paris, Lyon or Marseille is registered under the arrondissement,
+// which the postcode's last digits number.
+TEST(PlaceCodesTest, FrenchArrondissementsCarryTheirOwnCode) {
+    const struct {
+        const char* city;
+        const char* postcodeStart;
+        const char* codeStart;
+    } cities[] = {{"Paris", "750", "751"}, {"Marseille", "130", "132"}, {"Lyon", "6900", "6938"}};
+    const CountrySource france = CountriesByName().at("France");
+    for (const auto& city : cities) {
+        int rows = 0;
+        for (const Place& place : france.places) {
+            if (place.city != city.city)
+                continue;
+            ++rows;
+            ASSERT_TRUE(place.zipCode.startsWith(city.postcodeStart))
+                << place.zipCode.toStdString();
+            EXPECT_EQ(
+                place.idCode.toStdString(),
+                (city.codeStart + place.zipCode.mid(qstrlen(city.postcodeStart))).toStdString())
+                << city.city << " " << place.zipCode.toStdString();
+        }
+        EXPECT_GT(rows, 1) << city.city;
+    }
+}
+
+// Outside the arrondissements, a commune on several rows has one code and no
+// two communes share one.
+TEST(PlaceCodesTest, EachCommuneHasItsOwnCode) {
+    const QStringList arrondissementCities = {"Paris", "Marseille", "Lyon"};
+    const auto countries = CountriesByName();
+    for (const char* name : {"France", "Italy"}) {
+        std::map<QString, QString> codeOfCity;
+        std::map<QString, QString> cityOfCode;
+        for (const Place& place : countries.at(name).places) {
+            if (arrondissementCities.contains(place.city))
+                continue;
+            const auto [city, newCity] = codeOfCity.emplace(place.city, place.idCode);
+            EXPECT_EQ(city->second.toStdString(), place.idCode.toStdString())
+                << name << " " << place.city.toStdString();
+            const auto [code, newCode] = cityOfCode.emplace(place.idCode, place.city);
+            EXPECT_EQ(code->second.toStdString(), place.city.toStdString())
+                << name << " " << place.idCode.toStdString();
+        }
+    }
+}
+
+// The state of a Brazilian CEP, from the ranges Correios gives each state.
+QString StateOfCep(const QString& cep) {
+    const struct {
+        int first;
+        int last;
+        const char* state;
+    } ranges[] = {
+        {1000, 19999, "SP"},  {20000, 28999, "RJ"}, {29000, 29999, "ES"}, {30000, 39999, "MG"},
+        {40000, 48999, "BA"}, {49000, 49999, "SE"}, {50000, 56999, "PE"}, {57000, 57999, "AL"},
+        {58000, 58999, "PB"}, {59000, 59999, "RN"}, {60000, 63999, "CE"}, {64000, 64999, "PI"},
+        {65000, 65999, "MA"}, {66000, 68899, "PA"}, {68900, 68999, "AP"}, {69000, 69299, "AM"},
+        {69300, 69399, "RR"}, {69400, 69899, "AM"}, {69900, 69999, "AC"}, {70000, 72799, "DF"},
+        {72800, 76799, "GO"}, {76800, 76999, "RO"}, {77000, 77999, "TO"}, {78000, 78899, "MT"},
+        {79000, 79999, "MS"}, {80000, 87999, "PR"}, {88000, 89999, "SC"}, {90000, 99999, "RS"},
+    };
+    const int prefix = cep.left(5).toInt();
+    for (const auto& range : ranges) {
+        if (prefix >= range.first && prefix <= range.last)
+            return range.state;
+    }
+    return {};
+}
+
+// The ninth CPF digit: the Receita Federal fiscal region of the state.
+TEST(PlaceCodesTest, BrazilianCodesAreTheStatesFiscalRegion) {
+    const std::map<QString, QString> regionOfState = {
+        {"DF", "1"}, {"GO", "1"}, {"MS", "1"}, {"MT", "1"}, {"TO", "1"}, {"AC", "2"}, {"AM", "2"},
+        {"AP", "2"}, {"PA", "2"}, {"RO", "2"}, {"RR", "2"}, {"CE", "3"}, {"MA", "3"}, {"PI", "3"},
+        {"AL", "4"}, {"PB", "4"}, {"PE", "4"}, {"RN", "4"}, {"BA", "5"}, {"SE", "5"}, {"MG", "6"},
+        {"ES", "7"}, {"RJ", "7"}, {"SP", "8"}, {"PR", "9"}, {"SC", "9"}, {"RS", "0"},
+    };
+    std::map<QString, std::set<QString>> codesOfState;
+    for (const Place& place : CountriesByName().at("Brazil").places) {
+        const QString state = StateOfCep(place.zipCode);
+        ASSERT_TRUE(regionOfState.contains(state)) << place.zipCode.toStdString();
+        codesOfState[state].insert(place.idCode);
+        EXPECT_EQ(place.idCode.toStdString(), regionOfState.at(state).toStdString())
+            << place.city.toStdString() << " (" << state.toStdString() << ")";
+    }
+    for (const auto& [state, codes] : codesOfState)
+        EXPECT_EQ(codes.size(), 1u) << state.toStdString();
+    EXPECT_GE(codesOfState.size(), 20u);
+}
+
+// The first digit of a SIN issued in the province; Quebec's 2 and 3 and
+// Ontario's 4 and 5 are written as the lower one.
+TEST(PlaceCodesTest, CanadianCodesAreTheProvincesFirstSinDigit) {
+    const std::map<QString, QString> digitOfProvince = {
+        {"NB", "1"}, {"NL", "1"}, {"NS", "1"}, {"PE", "1"}, {"QC", "2"}, {"ON", "4"}, {"MB", "6"},
+        {"SK", "6"}, {"AB", "6"}, {"NT", "6"}, {"NU", "6"}, {"BC", "7"}, {"YT", "7"},
+    };
+    for (const Place& place : CountriesByName().at("Canada").places) {
+        ASSERT_TRUE(digitOfProvince.contains(place.state)) << place.state.toStdString();
+        EXPECT_EQ(place.idCode.toStdString(), digitOfProvince.at(place.state).toStdString())
+            << place.city.toStdString() << " " << place.state.toStdString();
     }
 }
 
@@ -357,6 +518,13 @@ TEST(SourceLoadingTest, BadAddressSourcesAreRejectedWithTheirPlace) {
         {goodPlaces, "Street\tWeight\nHigh Street\t2.9\nMain Street\t38\n",
          "streets.tsv:3: 38 is more than the 2.9 of the row before"},
         {goodPlaces, "Main Street\nHigh Street\n", "streets.tsv: the first row must be"},
+        {placesHeader + "Big\t\t1000\t01\t\t47000\nBig\t\t1000\t01\t\t3100\n", goodStreets,
+         "places.tsv:3: \"1000 Big\" is listed twice"},
+        {"City\tState\tZipCode\tAreaCode\tPhoneFormat\tPopulation\tCode\nBig\t\t1000\t01\t\t47000\t"
+         "X\n",
+         goodStreets, "places.tsv: the first row must be"},
+        {placesHeader.trimmed() + "\tIdCode\nBig\t\t1000\t01\t\t47000\n", goodStreets,
+         "places.tsv:2: expected 7 fields, found 6"},
     };
     for (const auto& c : cases) {
         WriteFile(country + "/places.tsv", c.places);
@@ -371,6 +539,16 @@ TEST(SourceLoadingTest, BadAddressSourcesAreRejectedWithTheirPlace) {
     EXPECT_EQ(loaded.places[1].population, 3100u);
     ASSERT_EQ(loaded.streets.size(), 2u);
     EXPECT_EQ(loaded.streets[1].text, "High Street");
+    EXPECT_TRUE(loaded.places[0].idCode.isEmpty());
+
+    // A place code may be left out where the country's numbers need none.
+    WriteFile(country + "/places.tsv", placesHeader.trimmed() +
+                                           "\tIdCode\nBig\t\t1000\t01\t\t47000\tB12\n"
+                                           "Small\t\t2000\t02\t\t3100\t\n");
+    const CountrySource coded = LoadCountry(country);
+    ASSERT_EQ(coded.places.size(), 2u);
+    EXPECT_EQ(coded.places[0].idCode, "B12");
+    EXPECT_TRUE(coded.places[1].idCode.isEmpty());
 }
 
 // Every outcome a format allows turns up, and nothing else.

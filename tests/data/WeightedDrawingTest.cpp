@@ -202,11 +202,12 @@ CountrySource SkewedCountry() {
     country.streetFormat = QStringLiteral("{number} {street}");
     country.numberMax = 300;
     country.phoneFormat = QStringLiteral("{area} N## ####");
-    country.places = {{"Capital", "", "1000", "01", "{area} 9### ####|{area} 8### ####", 1'000'000},
-                      {"Village", "", "9999", "099", "", 1'000}};
+    country.places = {
+        {"Capital", "", "1000", "01", "{area} 9### ####|{area} 8### ####", 1'000'000, ""},
+        {"Village", "", "9999", "099", "", 1'000, ""}};
     for (int i = 0; i < 8; ++i)
         country.places.push_back({QStringLiteral("Town%1").arg(i), "", QString::number(2000 + i),
-                                  QStringLiteral("02%1").arg(i), "", 50'000});
+                                  QStringLiteral("02%1").arg(i), "", 50'000, ""});
     country.streets = {{"Main Street", Percent(50)}};
     for (int i = 0; i < 44; ++i)
         country.streets.push_back({QStringLiteral("Lane %1").arg(i), Percent(1)});
