@@ -79,9 +79,9 @@ TEST_F(GenerateTest, SeedPinsTheRecordsOnEveryMachine) {
         Fixture({"--seed", "2024", "--count", "3", "--info", "both", "--name-format", "initial"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    // Rows in rowid order; seed 2024 draws name rows 1, 1, 3 and address rows 2, 1, 1.
+    // Rows in rowid order; seed 2024 draws name rows 3, 1, 3 and address rows 3, 1, 2.
     EXPECT_EQ(run.out, "Name:\n"
-                       "Mette K Nielsen\n"
+                       "Cerys B Evans\n"
                        "\n"
                        "Address:\n"
                        "Avenida 18 de Julio 1200\n"
@@ -92,19 +92,18 @@ TEST_F(GenerateTest, SeedPinsTheRecordsOnEveryMachine) {
                        "29001234\n"
                        "\n"
                        "Name:\n"
-                       "Mette K Nielsen\n"
+                       "Jens P Hansen\n"
                        "\n"
                        "Address:\n"
-                       "5 High Street\n"
-                       "London\n"
-                       "SW1A 1AA\n"
-                       "United Kingdom\n"
+                       "12 Oak Street\n"
+                       "Springfield, IL 62701\n"
+                       "United States\n"
                        "\n"
                        "Phone:\n"
-                       "020 7946 0001\n"
+                       "(217) 555-0101\n"
                        "\n"
                        "Name:\n"
-                       "Jan  Kowalski\n"
+                       "Cerys B Evans\n"
                        "\n"
                        "Address:\n"
                        "5 High Street\n"

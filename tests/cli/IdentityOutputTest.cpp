@@ -61,7 +61,8 @@ TEST(IdentityOutputTest, WholeIdentitiesHoldTogether) {
 
         const std::optional<QDate> birth = ParseIsoDate(Text(record, "birthdate"));
         ASSERT_TRUE(birth) << Text(record, "birthdate");
-        const int age = std::stoi(Text(record, "age"));
+        ASSERT_TRUE(record.value("age").isDouble()) << "age is a JSON number";
+        const int age = record.value("age").toInt();
         EXPECT_EQ(AgeOn(*birth, asOf), age);
         EXPECT_TRUE(age >= 0 && age <= 120) << age;
 
@@ -93,7 +94,9 @@ TEST(IdentityOutputTest, SeedAndDateReproduceAndIdentityLeavesTheRecordsAlone) {
     const QStringList plainLines = QString::fromStdString(plain.out).split(QStringLiteral("\r\n"));
     const QStringList lines = QString::fromStdString(first.out).split(QStringLiteral("\r\n"));
     ASSERT_EQ(plainLines.size(), lines.size());
-    EXPECT_EQ(lines[0], plainLines[0] + ",email,username,birthdate,age,phone_e164,country_code");
+    EXPECT_EQ(lines[0], plainLines[0] + ",email,username,birthdate,age,phone_e164,country_code,"
+                                        "national_id,national_id_kind,bank_account,"
+                                        "bank_account_kind");
     for (qsizetype i = 1; i < lines.size(); ++i)
         EXPECT_TRUE(lines[i].startsWith(plainLines[i])) << lines[i].toStdString();
 }
