@@ -19,9 +19,7 @@ TRowTable::TRowTable(TSharedDatabase& database, QString table, const QString& ro
     : database_(database), table_(std::move(table)), render_(std::move(render)) {
     {
         const std::lock_guard lock(database_.lock);
-        TDataSet rows = database_.connection.Execute(rowsQuery);
-        for (bool more = !rows.IsEmpty(); more; more = rows.Next())
-            rowIds_.push_back(rows.FieldByName(QStringLiteral("RowId")).AsString().toLongLong());
+        rowIds_ = database_.connection.Integers(rowsQuery);
     }
     slots_ = std::make_unique<std::atomic<const TPackedValues*>[]>(rowIds_.size());
 }

@@ -32,7 +32,7 @@ class TRowTable {
 public:
     using TRender = std::function<TPackedValues(const TFieldReader& field)>;
 
-    // `rowsQuery` selects the matching rows' rowids, as RowId.
+    // `rowsQuery` selects the matching rows' rowids.
     TRowTable(TSharedDatabase& database, QString table, const QString& rowsQuery, TRender render);
 
     std::uint64_t Count() const { return rowIds_.size(); }

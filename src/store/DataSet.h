@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstdint>
 #include <memory>
 
 namespace tavrinel {
@@ -51,6 +52,9 @@ public:
     // Column names match without regard to letter case; an unknown name
     // raises "Field '<name>' not found".
     TField FieldByName(const QString& name) const;
+
+    // The current row's first column as a whole number.
+    std::int64_t FirstInteger() const { return sqlite3_column_int64(statement_.get(), 0); }
 
     // A copy of the current row.
     TRecord CurrentRow() const;

@@ -32,6 +32,10 @@ void TSQLConnection::Open() {
     DatabaseHandle db(raw);
     if (rc != SQLITE_OK)
         throw EDatabaseError(db ? LastError(db.get()) : QString::fromUtf8(sqlite3_errstr(rc)));
+    // A reader maps the file rather than copying its pages into a cache of
+    // its own: runs that read many rows start faster.
+    if (access_ == TAccess::ReadOnly)
+        sqlite3_exec(db.get(), "PRAGMA mmap_size=268435456", nullptr, nullptr, nullptr);
     db_ = std::move(db);
 }
 
@@ -57,6 +61,14 @@ TDataSet TSQLConnection::Execute(const QString& sql) {
     if (stepped != SQLITE_ROW && stepped != SQLITE_DONE)
         Fail(stepped, std::move(statement));
     return TDataSet(std::move(statement), stepped == SQLITE_ROW);
+}
+
+std::vector<std::int64_t> TSQLConnection::Integers(const QString& sql) {
+    TDataSet rows = Execute(sql);
+    std::vector<std::int64_t> values;
+    for (bool more = !rows.IsEmpty(); more; more = rows.Next())
+        values.push_back(rows.FirstInteger());
+    return values;
 }
 
 void TSQLConnection::Fail(int rc, StatementHandle statement) {

@@ -4,6 +4,8 @@
 #include "SqliteHandles.h"
 
 #include <QString>
+#include <cstdint>
+#include <vector>
 
 namespace tavrinel {
 
@@ -34,6 +36,10 @@ public:
     // file turns out damaged or no database, the connection is closed, so that
     // the next query reads the file afresh.
     TDataSet Execute(const QString& sql);
+
+    // The first column of every row of `sql` as whole numbers, read without
+    // passing through text: a run reads tens of thousands of row numbers.
+    std::vector<std::int64_t> Integers(const QString& sql);
 
 private:
     [[noreturn]] void Fail(int rc, StatementHandle statement);
