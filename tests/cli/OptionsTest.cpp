@@ -106,6 +106,17 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
         {{"--category"}, {"--category needs a value", "American"}},
         {{"--count", "3", "--country"}, {"--country needs a value", "Uruguay"}},
         {{"--colour", "red"}, {"--colour", "--help"}},
+        {{"--shard", "0/3"}, {"\"0/3\"", "K/N"}},
+        {{"--shard", "4/3"}, {"\"4/3\"", "K/N"}},
+        {{"--shard", "a/b"}, {"\"a/b\"", "K/N"}},
+        {{"--shard", "3"}, {"\"3\"", "K/N"}},
+        {{"--threads", "0"}, {"\"0\"", "whole number from 1"}},
+        {{"--output", "csv", "--columns", "surname,shoe_size"},
+         {"\"shoe_size\"", "given_name", "bank_account"}},
+        {{"--output", "csv", "--columns", "surname,given_name:surname"},
+         {"\"surname\" twice", "given_name"}},
+        {{"--output", "json", "--columns", ""}, {"empty entry", "given_name"}},
+        {{"--columns", "surname"}, {"--output text", "csv"}},
     };
     for (const auto& c : cases) {
         const GenerateRun run = Generate(c.arguments);
