@@ -60,62 +60,76 @@ TDriverOptions ParseOptions(int argc, char** argv) {
     return options;
 }
 
-struct TRows {
+std::vector<TSqlColumn> ColumnsOf(const QJsonObject& record) {
     std::vector<TSqlColumn> columns;
-    std::vector<std::vector<std::string>> values;
-};
-
-TRows ReadJsonLines(std::istream& in) {
-    TRows rows;
-    std::string line;
-    while (std::getline(in, line)) {
-        const QJsonObject record =
-            QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
-        if (rows.columns.empty()) {
-            for (auto field = record.begin(); field != record.end(); ++field) {
-                const std::string name = field.key().toStdString();
-                const TColumnType type = field.value().isDouble() || name == "age"
-                                             ? TColumnType::Integer
-                                         : name == "birthdate" ? TColumnType::Date
-                                                               : TColumnType::Text;
-                rows.columns.push_back({name, type});
-            }
-        }
-        std::vector<std::string> values;
-        for (const TSqlColumn& column : rows.columns) {
-            const QJsonValue value = record.value(QString::fromStdString(column.name));
-            values.push_back(value.isDouble() ? std::to_string(value.toInteger())
-                                              : value.toString().toStdString());
-        }
-        rows.values.push_back(std::move(values));
+    for (auto field = record.begin(); field != record.end(); ++field) {
+        const std::string name = field.key().toStdString();
+        const TColumnType type = field.value().isDouble() || name == "age" ? TColumnType::Integer
+                                 : name == "birthdate"                     ? TColumnType::Date
+                                                                           : TColumnType::Text;
+        columns.push_back({name, type});
     }
-    return rows;
+    return columns;
+}
+
+std::vector<std::string> ValuesOf(const QJsonObject& record,
+                                  const std::vector<TSqlColumn>& columns) {
+    std::vector<std::string> values;
+    for (const TSqlColumn& column : columns) {
+        const QJsonValue value = record.value(QString::fromStdString(column.name));
+        values.push_back(value.isDouble() ? std::to_string(value.toInteger())
+                                          : value.toString().toStdString());
+    }
+    return values;
 }
 
 std::vector<std::string_view> Views(const std::vector<std::string>& values) {
     return {values.begin(), values.end()};
 }
 
-void WriteSql(const TDriverOptions& options, const TRows& rows) {
+// Reads the records one by one, so millions of them need little memory.
+class TJsonLinesReader {
+public:
+    explicit TJsonLinesReader(std::istream& in) : in_(in) { Next(); }
+
+    bool AtEnd() const { return atEnd_; }
+    const QJsonObject& Record() const { return record_; }
+    void Next() {
+        std::string line;
+        atEnd_ = !std::getline(in_, line);
+        if (!atEnd_)
+            record_ = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+    }
+
+private:
+    std::istream& in_;
+    QJsonObject record_;
+    bool atEnd_ = false;
+};
+
+void WriteSql(const TDriverOptions& options, TJsonLinesReader& records) {
     const TSqlDialect dialect = *options.dialect;
+    const std::vector<TSqlColumn> columns = ColumnsOf(records.Record());
     const std::size_t batch = std::min(options.batch, MaxBatchRows(dialect));
     std::cout << SessionPreamble(dialect) << BeginTransaction(dialect);
     if (options.createTable)
-        std::cout << CreateTable(dialect, options.table, rows.columns);
-    const std::string head = InsertHead(dialect, options.table, rows.columns);
-    for (std::size_t i = 0; i < rows.values.size(); ++i) {
-        const bool last = i + 1 == rows.values.size() || (i + 1) % batch == 0;
-        std::cout << (i % batch == 0 ? head : "")
-                  << ValuesRow(dialect, rows.columns, Views(rows.values[i]))
-                  << (last ? ";\n" : ",\n");
+        std::cout << CreateTable(dialect, options.table, columns);
+    const std::string head = InsertHead(dialect, options.table, columns);
+    for (std::size_t row = 0; !records.AtEnd(); ++row) {
+        const std::vector<std::string> values = ValuesOf(records.Record(), columns);
+        records.Next();
+        const bool closes = records.AtEnd() || (row + 1) % batch == 0;
+        std::cout << (row % batch == 0 ? head : "") << ValuesRow(dialect, columns, Views(values))
+                  << (closes ? ";\n" : ",\n");
     }
     std::cout << CommitTransaction(dialect);
 }
 
-void WriteSqlite(const TDriverOptions& options, const TRows& rows) {
-    TSqliteTableWriter writer(options.sqliteFile, options.table, rows.columns, options.existing);
-    for (const auto& values : rows.values)
-        writer.Insert(Views(values));
+void WriteSqlite(const TDriverOptions& options, TJsonLinesReader& records) {
+    const std::vector<TSqlColumn> columns = ColumnsOf(records.Record());
+    TSqliteTableWriter writer(options.sqliteFile, options.table, columns, options.existing);
+    for (; !records.AtEnd(); records.Next())
+        writer.Insert(Views(ValuesOf(records.Record(), columns)));
     writer.Commit();
 }
 
@@ -124,11 +138,13 @@ void WriteSqlite(const TDriverOptions& options, const TRows& rows) {
 int main(int argc, char** argv) {
     try {
         const TDriverOptions options = ParseOptions(argc, argv);
-        const TRows rows = ReadJsonLines(std::cin);
+        TJsonLinesReader records(std::cin);
+        if (records.AtEnd())
+            throw std::runtime_error("no records on standard input");
         if (options.dialect)
-            WriteSql(options, rows);
+            WriteSql(options, records);
         else
-            WriteSqlite(options, rows);
+            WriteSqlite(options, records);
         return std::cout.flush() ? 0 : 1;
     } catch (const std::exception& error) {
         std::cerr << "tavrinel-sql-rows: " << error.what() << "\n";
