@@ -256,6 +256,14 @@ std::string CreateTable(TSqlDialect dialect, std::string_view table,
     return sql + ";\n";
 }
 
+std::string LoadStart(TSqlDialect dialect, std::string_view table,
+                      const std::vector<TSqlColumn>& columns, bool createTable) {
+    const std::string create = createTable ? CreateTable(dialect, table, columns) : "";
+    if (dialect == TSqlDialect::MySql)
+        return SessionPreamble(dialect) + create + BeginTransaction(dialect);
+    return SessionPreamble(dialect) + BeginTransaction(dialect) + create;
+}
+
 std::string InsertHead(TSqlDialect dialect, std::string_view table,
                        const std::vector<TSqlColumn>& columns) {
     return "INSERT INTO " + QuoteIdentifier(dialect, table) + " (" + ColumnList(dialect, columns) +

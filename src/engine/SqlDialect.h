@@ -48,6 +48,11 @@ std::string BeginTransaction(TSqlDialect dialect);
 std::string CommitTransaction(TSqlDialect dialect);
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
                         const std::vector<TSqlColumn>& columns);
+// What a load file starts with: the preamble, the transaction's start and,
+// with `createTable`, the table. MySQL commits at CREATE TABLE, which would
+// leave the rows outside the transaction, so there the table comes first.
+std::string LoadStart(TSqlDialect dialect, std::string_view table,
+                      const std::vector<TSqlColumn>& columns, bool createTable);
 // "INSERT INTO t (a, b) VALUES\n"; the rows follow as "(…),\n" and the last as "(…);\n".
 std::string InsertHead(TSqlDialect dialect, std::string_view table,
                        const std::vector<TSqlColumn>& columns);

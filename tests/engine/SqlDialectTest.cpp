@@ -170,6 +170,18 @@ TEST(SqlDialect, WritesTheStatementsOfEachDialect) {
     EXPECT_THROW(CreateTable(TSqlDialect::Sqlite, "people", {}), TSqlError);
 }
 
+TEST(SqlDialect, StartsTheLoadSoThatTheRowsAreInsideTheTransaction) {
+    const std::vector<TSqlColumn> columns = {{"name", TColumnType::Text}};
+    EXPECT_EQ(LoadStart(TSqlDialect::PostgreSql, "people", columns, true),
+              "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
+              "CREATE TABLE \"people\" (\n    \"name\" TEXT\n);\n");
+    EXPECT_EQ(LoadStart(TSqlDialect::MySql, "people", columns, true),
+              "SET NAMES utf8mb4;\nCREATE TABLE `people` (\n    `name` TEXT\n) DEFAULT "
+              "CHARSET=utf8mb4;\nSTART TRANSACTION;\n");
+    EXPECT_EQ(LoadStart(TSqlDialect::SqlServer, "people", columns, false),
+              "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n");
+}
+
 TEST(SqlDialect, ParsesDialectNamesInAnyCase) {
     for (const TSqlDialect dialect : AllDialects)
         EXPECT_EQ(ParseDialect(DialectName(dialect)), dialect);

@@ -111,9 +111,7 @@ void WriteSql(const TDriverOptions& options, TJsonLinesReader& records) {
     const TSqlDialect dialect = *options.dialect;
     const std::vector<TSqlColumn> columns = ColumnsOf(records.Record());
     const std::size_t batch = std::min(options.batch, MaxBatchRows(dialect));
-    std::cout << SessionPreamble(dialect) << BeginTransaction(dialect);
-    if (options.createTable)
-        std::cout << CreateTable(dialect, options.table, columns);
+    std::cout << LoadStart(dialect, options.table, columns, options.createTable);
     const std::string head = InsertHead(dialect, options.table, columns);
     for (std::size_t row = 0; !records.AtEnd(); ++row) {
         const std::vector<std::string> values = ValuesOf(records.Record(), columns);
