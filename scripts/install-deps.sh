@@ -11,6 +11,7 @@ packages=(
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
     libx11-dev libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils
+    postgresql postgresql-client mariadb-server mariadb-client
 )
 
 missing=()
@@ -25,6 +26,14 @@ fi
 sudo=""
 if [ "$(id -u)" -ne 0 ]; then
     sudo="sudo"
+fi
+# The database tests start throwaway servers of their own on private sockets
+# (tests/databases/servers.sh); the packages' system instances are not wanted,
+# so they are kept from starting while installing.
+if [ ! -e /usr/sbin/policy-rc.d ]; then
+    printf '#!/bin/sh\nexit 101\n' | $sudo tee /usr/sbin/policy-rc.d >/dev/null
+    $sudo chmod 755 /usr/sbin/policy-rc.d
+    trap '$sudo rm -f /usr/sbin/policy-rc.d' EXIT
 fi
 echo "Installing: ${missing[*]}"
 $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q

@@ -1,0 +1,309 @@
+#include "SqlDialect.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <limits>
+
+namespace tavrinel::engine {
+
+namespace {
+
+// Shows a name in an error message, a NUL as \0 so the message stays one string.
+std::string Shown(std::string_view text) {
+    std::string shown = "\"";
+    for (const char c : text) {
+        if (c == '\0')
+            shown += "\\0";
+        else
+            shown += c;
+    }
+    return shown + "\"";
+}
+
+bool HoldsNul(std::string_view text) {
+    return text.find('\0') != std::string_view::npos;
+}
+
+// Copies `text` with every `quote` doubled.
+void AppendDoubling(std::string& out, std::string_view text, char quote) {
+    for (const char c : text) {
+        out += c;
+        if (c == quote)
+            out += quote;
+    }
+}
+
+// MySQL reads backslash escapes in quoted text under its default sql_mode, so a
+// backslash and a quote must be escaped; NUL, CR, LF and Ctrl-Z are escaped too
+// so the file survives tools that choke on them.
+void AppendMySqlEscaped(std::string& out, std::string_view text) {
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '\'':
+            out += "\\'";
+            break;
+        case '\0':
+            out += "\\0";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\x1a':
+            out += "\\Z";
+            break;
+        default:
+            out += c;
+        }
+    }
+}
+
+// Clients that read a file line by line drop a CR before a line break (the
+// sqlite3 shell does), so a CR goes in as a character code joined to the
+// literal. sqlcmd replaces $(name) everywhere, inside literals too; splitting
+// the literal between $ and ( keeps a value's text as it is.
+void AppendJoinedText(std::string& out, std::string_view text, TSqlDialect dialect) {
+    const bool sqlServer = dialect == TSqlDialect::SqlServer;
+    const std::string_view carriageReturn = sqlServer ? "' + NCHAR(13) + N'" : "' || char(13) || '";
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r') {
+            out += carriageReturn;
+            continue;
+        }
+        out += text[i];
+        if (text[i] == '\'')
+            out += '\'';
+        else if (sqlServer && text[i] == '$' && i + 1 < text.size() && text[i + 1] == '(')
+            out += "' + N'";
+    }
+}
+
+bool IsInteger(std::string_view text) {
+    if (!text.empty() && text.front() == '-')
+        text.remove_prefix(1);
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
+bool IsIsoDate(std::string_view text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+std::string ColumnList(TSqlDialect dialect, const std::vector<TSqlColumn>& columns) {
+    std::string list;
+    for (const TSqlColumn& column : columns) {
+        if (!list.empty())
+            list += ", ";
+        list += QuoteIdentifier(dialect, column.name);
+    }
+    return list;
+}
+
+constexpr std::array DialectNames{
+    std::pair{TSqlDialect::PostgreSql, std::string_view("postgresql")},
+    std::pair{TSqlDialect::MySql, std::string_view("mysql")},
+    std::pair{TSqlDialect::Sqlite, std::string_view("sqlite")},
+    std::pair{TSqlDialect::SqlServer, std::string_view("sqlserver")}};
+
+} // namespace
+
+std::string QuoteIdentifier(TSqlDialect dialect, std::string_view name) {
+    if (name.empty())
+        throw TSqlError("the SQL name \"\" is empty: every table and column needs a name");
+    if (HoldsNul(name))
+        throw TSqlError("the SQL name " + Shown(name) + " holds a NUL character");
+    std::string quoted;
+    quoted.reserve(name.size() + 2);
+    switch (dialect) {
+    case TSqlDialect::MySql:
+        quoted = "`";
+        AppendDoubling(quoted, name, '`');
+        return quoted + "`";
+    case TSqlDialect::SqlServer:
+        quoted = "[";
+        AppendDoubling(quoted, name, ']');
+        return quoted + "]";
+    case TSqlDialect::PostgreSql:
+    case TSqlDialect::Sqlite:
+        break;
+    }
+    quoted = "\"";
+    AppendDoubling(quoted, name, '"');
+    return quoted + "\"";
+}
+
+std::string StringLiteral(TSqlDialect dialect, std::string_view utf8) {
+    std::string literal;
+    literal.reserve(utf8.size() + 3);
+    if (dialect == TSqlDialect::MySql) {
+        literal = "'";
+        AppendMySqlEscaped(literal, utf8);
+        return literal + "'";
+    }
+    // PostgreSQL text cannot hold a NUL, and the SQLite and SQL Server clients
+    // end a statement's text at one.
+    if (HoldsNul(utf8))
+        throw TSqlError("the value " + Shown(utf8) + " holds a NUL character, which " +
+                        std::string(DialectName(dialect)) + " text cannot hold");
+    if (dialect != TSqlDialect::PostgreSql) {
+        literal = dialect == TSqlDialect::SqlServer ? "N'" : "'";
+        AppendJoinedText(literal, utf8, dialect);
+        return literal + "'";
+    }
+    // PostgreSQL with standard_conforming_strings (set by the preamble): a
+    // backslash is an ordinary character; psql keeps a CR as it is.
+    literal = "'";
+    AppendDoubling(literal, utf8, '\'');
+    return literal + "'";
+}
+
+std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8) {
+    switch (type) {
+    case TColumnType::Text:
+        return StringLiteral(dialect, utf8);
+    case TColumnType::Integer:
+        if (!IsInteger(utf8))
+            throw TSqlError("the value " + Shown(utf8) + " is not a whole number");
+        return std::string(utf8);
+    case TColumnType::Date:
+        if (!IsIsoDate(utf8))
+            throw TSqlError("the value " + Shown(utf8) + " is not a date (YYYY-MM-DD)");
+        if (dialect == TSqlDialect::PostgreSql || dialect == TSqlDialect::MySql)
+            return "DATE '" + std::string(utf8) + "'";
+        // SQLite keeps dates as ISO text; SQL Server reads YYYY-MM-DD into a
+        // DATE column the same whatever the session's language.
+        return "'" + std::string(utf8) + "'";
+    }
+    return {};
+}
+
+std::string SqlTypeName(TSqlDialect dialect, TColumnType type) {
+    switch (type) {
+    case TColumnType::Text:
+        // MySQL's TEXT holds 65,535 bytes, far more than any field; SQL
+        // Server needs the N type for anything beyond its code page.
+        return dialect == TSqlDialect::SqlServer ? "NVARCHAR(MAX)" : "TEXT";
+    case TColumnType::Integer:
+        return dialect == TSqlDialect::MySql || dialect == TSqlDialect::SqlServer ? "INT"
+                                                                                  : "INTEGER";
+    case TColumnType::Date:
+        // A column declared DATE in SQLite has numeric affinity; TEXT keeps
+        // the ISO date exactly as written.
+        return dialect == TSqlDialect::Sqlite ? "TEXT" : "DATE";
+    }
+    return {};
+}
+
+std::string SessionPreamble(TSqlDialect dialect) {
+    switch (dialect) {
+    case TSqlDialect::PostgreSql:
+        return "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
+    case TSqlDialect::MySql:
+        return "SET NAMES utf8mb4;\n";
+    case TSqlDialect::Sqlite:
+        return {};
+    // Without XACT_ABORT a failed INSERT leaves the transaction open and the
+    // rest of the file goes on into it.
+    case TSqlDialect::SqlServer:
+        return "SET NOCOUNT ON;\nSET XACT_ABORT ON;\n";
+    }
+    return {};
+}
+
+std::string BeginTransaction(TSqlDialect dialect) {
+    switch (dialect) {
+    case TSqlDialect::MySql:
+        return "START TRANSACTION;\n";
+    case TSqlDialect::SqlServer:
+        return "BEGIN TRANSACTION;\n";
+    case TSqlDialect::PostgreSql:
+    case TSqlDialect::Sqlite:
+        break;
+    }
+    return "BEGIN;\n";
+}
+
+std::string CommitTransaction(TSqlDialect dialect) {
+    return dialect == TSqlDialect::SqlServer ? "COMMIT TRANSACTION;\n" : "COMMIT;\n";
+}
+
+std::string CreateTable(TSqlDialect dialect, std::string_view table,
+                        const std::vector<TSqlColumn>& columns) {
+    if (columns.empty())
+        throw TSqlError("the table " + Shown(table) + " needs at least one column");
+    std::string sql = "CREATE TABLE " + QuoteIdentifier(dialect, table) + " (";
+    for (std::size_t i = 0; i < columns.size(); ++i) {
+        sql += i == 0 ? "\n    " : ",\n    ";
+        sql +=
+            QuoteIdentifier(dialect, columns[i].name) + " " + SqlTypeName(dialect, columns[i].type);
+    }
+    sql += "\n)";
+    // A server whose default is latin1 or 3-byte utf8 would lose emoji.
+    if (dialect == TSqlDialect::MySql)
+        sql += " DEFAULT CHARSET=utf8mb4";
+    return sql + ";\n";
+}
+
+std::string LoadStart(TSqlDialect dialect, std::string_view table,
+                      const std::vector<TSqlColumn>& columns, bool createTable) {
+    const std::string create = createTable ? CreateTable(dialect, table, columns) : "";
+    if (dialect == TSqlDialect::MySql)
+        return SessionPreamble(dialect) + create + BeginTransaction(dialect);
+    return SessionPreamble(dialect) + BeginTransaction(dialect) + create;
+}
+
+std::string InsertHead(TSqlDialect dialect, std::string_view table,
+                       const std::vector<TSqlColumn>& columns) {
+    return "INSERT INTO " + QuoteIdentifier(dialect, table) + " (" + ColumnList(dialect, columns) +
+           ") VALUES\n";
+}
+
+std::string ValuesRow(TSqlDialect dialect, const std::vector<TSqlColumn>& columns,
+                      const std::vector<std::string_view>& values) {
+    if (values.size() != columns.size())
+        throw TSqlError("a row has " + std::to_string(values.size()) + " values for " +
+                        std::to_string(columns.size()) + " columns");
+    std::string row = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i > 0)
+            row += ", ";
+        row += ValueLiteral(dialect, columns[i].type, values[i]);
+    }
+    return row + ")";
+}
+
+std::size_t MaxBatchRows(TSqlDialect dialect) {
+    return dialect == TSqlDialect::SqlServer ? 1000 : std::numeric_limits<std::size_t>::max();
+}
+
+std::string_view DialectName(TSqlDialect dialect) {
+    for (const auto& [value, name] : DialectNames)
+        if (value == dialect)
+            return name;
+    return {};
+}
+
+TSqlDialect ParseDialect(std::string_view name) {
+    std::string lower(name);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [value, known] : DialectNames)
+        if (known == lower)
+            return value;
+    throw TSqlError("unknown SQL dialect " + Shown(name) +
+                    "; use postgresql, mysql, sqlite or sqlserver");
+}
+
+} // namespace tavrinel::engine

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <cstddef>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel::engine {
+
+// A value or name that cannot be written as SQL; the message is the line the
+// user sees.
+class TSqlError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The servers an SQL file is written for. Each file is UTF-8 and loads as it
+// is with the server's own client:
+//   PostgreSQL  psql -v ON_ERROR_STOP=1 -f FILE
+//   MySQL       mysql / mariadb < FILE (default sql_mode: backslash escapes on)
+//   SQLite      sqlite3 DB < FILE
+//   SQL Server  sqlcmd -f 65001 -x -i FILE (-f 65001 reads it as UTF-8)
+enum class TSqlDialect { PostgreSql, MySql, Sqlite, SqlServer };
+
+// age is Integer, birthdate Date (ISO YYYY-MM-DD), everything else Text.
+enum class TColumnType { Text, Integer, Date };
+
+struct TSqlColumn {
+    std::string name;
+    TColumnType type;
+};
+
+// Every statement below ends with ";\n" and so can be written one after the other.
+
+// Always quoted: "x" for PostgreSQL and SQLite, `x` for MySQL, [x] for SQL
+// Server, with the closing quote character doubled inside.
+std::string QuoteIdentifier(TSqlDialect dialect, std::string_view name);
+// A text literal of the UTF-8 text, read back byte for byte.
+std::string StringLiteral(TSqlDialect dialect, std::string_view utf8);
+// Integers bare, dates as the dialect's date literal, text as StringLiteral.
+std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8);
+std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
+
+// The session settings a file needs before its first statement (may be empty).
+std::string SessionPreamble(TSqlDialect dialect);
+std::string BeginTransaction(TSqlDialect dialect);
+std::string CommitTransaction(TSqlDialect dialect);
+std::string CreateTable(TSqlDialect dialect, std::string_view table,
+                        const std::vector<TSqlColumn>& columns);
+// What a load file starts with: the preamble, the transaction's start and,
+// with `createTable`, the table. MySQL commits at CREATE TABLE, which would
+// leave the rows outside the transaction, so there the table comes first.
+std::string LoadStart(TSqlDialect dialect, std::string_view table,
+                      const std::vector<TSqlColumn>& columns, bool createTable);
+// "INSERT INTO t (a, b) VALUES\n"; the rows follow as "(…),\n" and the last as "(…);\n".
+std::string InsertHead(TSqlDialect dialect, std::string_view table,
+                       const std::vector<TSqlColumn>& columns);
+// "(v1, v2)" for one row, the values in the order of `columns`.
+std::string ValuesRow(TSqlDialect dialect, const std::vector<TSqlColumn>& columns,
+                      const std::vector<std::string_view>& values);
+
+// The most rows one INSERT may carry: SQL Server accepts at most 1,000 rows in
+// a VALUES list; the others have no such limit (SIZE_MAX), only the size of a
+// statement (MySQL's max_allowed_packet, 16 MiB by default).
+std::size_t MaxBatchRows(TSqlDialect dialect);
+
+// The name the command line uses for the dialect: postgresql, mysql, sqlite, sqlserver.
+std::string_view DialectName(TSqlDialect dialect);
+// The dialect of such a name, in any letter case; an unknown name throws.
+TSqlDialect ParseDialect(std::string_view name);
+
+} // namespace tavrinel::engine

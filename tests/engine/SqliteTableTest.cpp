@@ -1,0 +1,163 @@
+#include "engine/SqliteTable.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace tavrinel::engine {
+namespace {
+
+template <typename Action> std::string ErrorOf(Action action) {
+    try {
+        action();
+    } catch (const TSqlError& error) {
+        return error.what();
+    }
+    return "(no error)";
+}
+
+const std::vector<TSqlColumn> PersonColumns = {{"given_name", TColumnType::Text},
+                                               {"surname", TColumnType::Text},
+                                               {"age", TColumnType::Integer},
+                                               {"birthdate", TColumnType::Date}};
+
+class SqliteTableWriter : public ::testing::Test {
+protected:
+    std::string Path() const { return dir_.filePath("out.sqlite").toStdString(); }
+
+    void Write(const std::vector<std::vector<std::string_view>>& rows,
+               TExistingTable existing = TExistingTable::Refuse,
+               const std::vector<TSqlColumn>& columns = PersonColumns) {
+        TSqliteTableWriter writer(Path(), "people", columns, existing);
+        for (const auto& row : rows)
+            writer.Insert(row);
+        writer.Commit();
+    }
+
+    // The rows of a query, each value as "type:text", read through a
+    // connection of its own.
+    std::vector<std::string> Read(const std::string& sql) const {
+        sqlite3* raw = nullptr;
+        sqlite3_open_v2(Path().c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+        const DatabaseHandle db(raw);
+        sqlite3_stmt* rawStatement = nullptr;
+        if (sqlite3_prepare_v2(raw, sql.c_str(), -1, &rawStatement, nullptr) != SQLITE_OK)
+            return {std::string("error: ") + sqlite3_errmsg(raw)};
+        const StatementHandle statement(rawStatement);
+        std::vector<std::string> rows;
+        while (sqlite3_step(rawStatement) == SQLITE_ROW) {
+            std::string row;
+            for (int i = 0; i < sqlite3_column_count(rawStatement); ++i) {
+                static const char* const Types[] = {"", "int", "real", "text", "blob", "null"};
+                row +=
+                    std::string(i ? "|" : "") + Types[sqlite3_column_type(rawStatement, i)] + ":" +
+                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(rawStatement, i)),
+                                sqlite3_column_bytes(rawStatement, i));
+            }
+            rows.push_back(row);
+        }
+        return rows;
+    }
+
+    std::vector<std::string> StoredPeople() const {
+        return Read("SELECT given_name, surname, age, birthdate FROM people ORDER BY rowid");
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST_F(SqliteTableWriter, StoresTextAgesAsIntegersAndDatesAsIsoText) {
+    Write({{"Zoë", "O'Brien; --", "35", "1990-01-31"},
+           {"\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D", "tab\tand\nline \xF0\x9F\x98\x80", "7",
+            "2018-12-01"}});
+    EXPECT_EQ(StoredPeople(),
+              (std::vector<std::string>{
+                  "text:Zoë|text:O'Brien; --|int:35|text:1990-01-31",
+                  "text:\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D|text:tab\tand\nline \xF0\x9F\x98\x80|"
+                  "int:7|text:2018-12-01"}));
+}
+
+TEST_F(SqliteTableWriter, RefusesATableThatIsThereAndLeavesIt) {
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    EXPECT_EQ(ErrorOf([&] {
+                  Write({{"Bob", "Ray", "40", "1985-05-05"}});
+              }),
+              "table \"people\" already exists in " + Path() + "; add --append or --replace");
+    EXPECT_EQ(StoredPeople(), std::vector<std::string>{"text:Ann|text:Lee|int:30|text:1995-05-05"});
+}
+
+TEST_F(SqliteTableWriter, ErrorsNameTheFileTheUserGave) {
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    EXPECT_EQ(ErrorOf([&] {
+                  TSqliteTableWriter(Path(), "people", PersonColumns, TExistingTable::Refuse,
+                                     "out.db");
+              }),
+              "table \"people\" already exists in out.db; add --append or --replace");
+}
+
+TEST_F(SqliteTableWriter, AppendsToATableWithTheSameColumnsInAnyOrder) {
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    const std::vector<TSqlColumn> reordered = {PersonColumns[3], PersonColumns[2], PersonColumns[1],
+                                               PersonColumns[0]};
+    Write({{"1985-05-05", "40", "Ray", "Bob"}}, TExistingTable::Append, reordered);
+    EXPECT_EQ(StoredPeople(),
+              (std::vector<std::string>{"text:Ann|text:Lee|int:30|text:1995-05-05",
+                                        "text:Bob|text:Ray|int:40|text:1985-05-05"}));
+}
+
+TEST_F(SqliteTableWriter, RefusesToAppendUnderOtherColumns) {
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    const std::vector<TSqlColumn> other = {{"given_name", TColumnType::Text},
+                                           {"surname", TColumnType::Text}};
+    EXPECT_EQ(ErrorOf([&] {
+                  Write({{"Bob", "Ray"}}, TExistingTable::Append, other);
+              }),
+              "table \"people\" in " + Path() +
+                  " has the columns given_name, surname, age, birthdate, not given_name, "
+                  "surname; add --replace or choose another --table");
+    EXPECT_EQ(StoredPeople().size(), 1u);
+}
+
+TEST_F(SqliteTableWriter, ReplacesTheTableWithTheNewColumns) {
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    const std::vector<TSqlColumn> other = {{"name", TColumnType::Text}};
+    Write({{"Bob Ray"}}, TExistingTable::Replace, other);
+    EXPECT_EQ(Read("SELECT * FROM people"), std::vector<std::string>{"text:Bob Ray"});
+}
+
+TEST_F(SqliteTableWriter, RollsBackWithoutCommit) {
+    {
+        TSqliteTableWriter writer(Path(), "people", PersonColumns, TExistingTable::Refuse);
+        writer.Insert({"Ann", "Lee", "30", "1995-05-05"});
+    }
+    EXPECT_EQ(Read("SELECT count(*) FROM sqlite_schema"), std::vector<std::string>{"int:0"});
+
+    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+    {
+        TSqliteTableWriter writer(Path(), "people", {{"name", TColumnType::Text}},
+                                  TExistingTable::Replace);
+        writer.Insert({"Bob Ray"});
+    }
+    EXPECT_EQ(StoredPeople(), std::vector<std::string>{"text:Ann|text:Lee|int:30|text:1995-05-05"});
+}
+
+TEST_F(SqliteTableWriter, RefusesRowsThatDoNotFit) {
+    TSqliteTableWriter writer(Path(), "people", PersonColumns, TExistingTable::Refuse);
+    EXPECT_EQ(ErrorOf([&] {
+                  writer.Insert({"Ann", "Lee", "thirty", "1995-05-05"});
+              }),
+              "the value \"thirty\" is not a whole number");
+    EXPECT_EQ(ErrorOf([&] { writer.Insert({"Ann", "Lee"}); }), "a row has 2 values for 4 columns");
+}
+
+TEST_F(SqliteTableWriter, SaysWhyAFileCannotBeOpened) {
+    const std::string missing = dir_.filePath("no/such/folder/out.sqlite").toStdString();
+    EXPECT_EQ(ErrorOf([&] {
+                  TSqliteTableWriter(missing, "people", PersonColumns, TExistingTable::Refuse);
+              }),
+              missing + ": cannot be opened: unable to open database file");
+}
+
+} // namespace
+} // namespace tavrinel::engine
