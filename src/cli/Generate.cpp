@@ -9,6 +9,7 @@
 #include "engine/OutputFile.h"
 #include "engine/RecordSource.h"
 #include "engine/RunError.h"
+#include "engine/SqliteFormat.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
@@ -74,17 +75,20 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-std::unique_ptr<engine::TFormat> MakeFormat(TOutputFormat format,
+std::unique_ptr<engine::TFormat> MakeFormat(const TOptions& options,
                                             const std::vector<engine::TColumn>& columns) {
-    switch (format) {
+    switch (options.format) {
     case TOutputFormat::Text:
         return engine::MakeTextFormat(columns);
     case TOutputFormat::Csv:
         return engine::MakeCsvFormat(columns);
     case TOutputFormat::Json:
         return engine::MakeJsonFormat(columns);
+    case TOutputFormat::Sql:
+        return engine::MakeSqlFormat(columns, options.sql, options.count);
+    case TOutputFormat::Sqlite:
+        return engine::MakeSqliteFormat(columns);
     case TOutputFormat::JsonLines:
-    default:
         break;
     }
     return engine::MakeJsonLinesFormat(columns);
@@ -135,6 +139,24 @@ struct TOpenedOutput {
     TOutputSink output;
 };
 
+// Into a copy of the file, which replaces it only once the whole table is
+// written: a run cut short leaves the file as it was.
+void WriteSqlite(const TOptions& options, const engine::TRecordPlan& plan,
+                 const std::string& database, const engine::TRecordSource& source,
+                 const engine::TFormat& format, const engine::TStretch& stretch,
+                 const engine::TWriteSettings& settings) {
+    engine::TOutputFile file(options.outputFile, database, true);
+    {
+        engine::TSqliteTableWriter writer(file.WritePath(), options.sql.table,
+                                          engine::SqlColumnsOf(plan.columns), options.existingTable,
+                                          options.outputFile);
+        engine::TSqliteSink sink(writer, plan.columns.size());
+        engine::WriteStretch(source, format, stretch, settings, sink);
+        writer.Commit();
+    }
+    file.Commit();
+}
+
 unsigned ThreadsFor(const TOptions& options) {
     if (options.threads > 0)
         return options.threads;
@@ -163,12 +185,9 @@ int Run(const TOptions& options, const TConsole& console) {
         }
         const engine::TRecordPlan plan =
             PlanOf(options, options.seed ? *options.seed : FreshSeed());
-        const std::unique_ptr<engine::TFormat> format = MakeFormat(options.format, plan.columns);
+        const std::unique_ptr<engine::TFormat> format = MakeFormat(options, plan.columns);
         engine::TSharedDatabase shared{connection, {}};
         const engine::TRecordSource source(shared, plan, *format, database);
-
-        TOpenedOutput opened(options, database, console);
-        TFileSink sink(opened.output);
         const engine::TStretch stretch =
             engine::ShardOf(options.count, options.shard, options.shards);
         TProgress progress(console.err, console.errIsTerminal);
@@ -177,6 +196,12 @@ int Run(const TOptions& options, const TConsole& console) {
         settings.progress = [&progress](std::uint64_t written) {
             progress.Written(written);
         };
+        if (options.format == TOutputFormat::Sqlite) {
+            WriteSqlite(options, plan, database, source, *format, stretch, settings);
+            return 0;
+        }
+        TOpenedOutput opened(options, database, console);
+        TFileSink sink(opened.output);
         engine::WriteStretch(source, *format, stretch, settings, sink);
         opened.Finish();
     } catch (const EDatabaseError& error) {
@@ -212,6 +237,9 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
         PrintError(console, Program + ": " + error.what());
         return 1;
     } catch (const engine::TOutputError& error) {
+        PrintError(console, Program + ": " + error.what());
+        return 1;
+    } catch (const engine::TSqlError& error) {
         PrintError(console, Program + ": " + error.what());
         return 1;
     } catch (const engine::TReaderGone&) {

@@ -29,10 +29,14 @@ const TWords<std::optional<TInformationKind>> InformationKinds = {
     {"address", TInformationKind::Address},
     {"phone", TInformationKind::Telephone},
     {"both", TInformationKind::AddressAndTelephone}};
-const TWords<TOutputFormat> Formats = {{"text", TOutputFormat::Text},
-                                       {"csv", TOutputFormat::Csv},
-                                       {"json", TOutputFormat::Json},
-                                       {"jsonl", TOutputFormat::JsonLines}};
+const TWords<TOutputFormat> Formats = {
+    {"text", TOutputFormat::Text}, {"csv", TOutputFormat::Csv},
+    {"json", TOutputFormat::Json}, {"jsonl", TOutputFormat::JsonLines},
+    {"sql", TOutputFormat::Sql},   {"sqlite", TOutputFormat::Sqlite}};
+const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
+                                           {"mysql", "mysql"},
+                                           {"sqlite", "sqlite"},
+                                           {"sqlserver", "sqlserver"}};
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
@@ -73,6 +77,7 @@ const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615"
 const char* const AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
 const char* const DateAccepted = "a date written YYYY-MM-DD";
 const char* const ThreadsAccepted = "a whole number from 1 to 1024";
+const char* const BatchAccepted = "a whole number from 1 to 1000000";
 const char* const ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
 
 std::string FieldsAccepted() {
@@ -143,7 +148,7 @@ std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat fo
     };
     if (format == TOutputFormat::Text)
         throw TUsageError(Program + ": --columns does not apply to --output text, which keeps the "
-                                    "window's layout; choose csv, json or jsonl");
+                                    "window's layout; choose csv, json, jsonl, sql or sqlite");
     std::vector<engine::TColumn> columns;
     for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
         const QString trimmed = item.trimmed();
@@ -206,6 +211,9 @@ std::string AcceptedFor(const std::string& option) {
         {"--age", AgesAccepted},
         {"--as-of", DateAccepted},
         {"--threads", ThreadsAccepted},
+        {"--dialect", Alternatives(Dialects, ", ")},
+        {"--table", "a table name"},
+        {"--batch", BatchAccepted},
         {"--shard", ShardAccepted},
         {"--columns", "FIELD[:NAME],... with the fields " + FieldsAccepted()},
         {"-o", "a file name"},
@@ -249,6 +257,12 @@ struct TRawOptions {
     std::optional<std::string> columns;
     std::string threads;
     std::string shard;
+    std::string dialect = "postgresql";
+    std::string table = "people";
+    bool createTable = false;
+    std::string batch = "500";
+    bool append = false;
+    bool replace = false;
 };
 
 void Declare(CLI::App& app, TRawOptions& raw) {
@@ -308,6 +322,21 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                    "Write only part K of N equal parts of the run; parts 1..N put together are "
                    "the whole run")
         ->type_name("K/N");
+    app.add_option("--dialect", raw.dialect, "SQL dialect of --output sql")
+        ->type_name(Alternatives(Dialects, "|"))
+        ->capture_default_str();
+    app.add_option("--table", raw.table, "Table of --output sql and --output sqlite")
+        ->type_name("NAME")
+        ->capture_default_str();
+    app.add_flag("--create-table", raw.createTable,
+                 "Start --output sql with a CREATE TABLE for the columns, typed");
+    app.add_option("--batch", raw.batch, "Rows per INSERT of --output sql")
+        ->type_name("N")
+        ->capture_default_str();
+    app.add_flag("--append", raw.append,
+                 "With --output sqlite: add the rows to the table when the file has it");
+    app.add_flag("--replace", raw.replace,
+                 "With --output sqlite: drop and make the table anew when the file has it");
     app.add_option("--age", raw.ages, "Ages the birth dates give on the --as-of date")
         ->type_name("MIN-MAX")
         ->capture_default_str();
@@ -362,6 +391,23 @@ TIdentityOptions IdentityOptionsOf(const TRawOptions& raw) {
     return identity;
 }
 
+void SetDatabaseOutput(TOptions& options, const TRawOptions& raw) {
+    options.sql.dialect = std::string(WordValue(Dialects, raw.dialect, "--dialect"));
+    if (raw.table.empty() || raw.table.find('\0') != std::string::npos)
+        throw TUsageError(Program + ": --table \"" + raw.table + "\" is not a table name");
+    options.sql.table = raw.table;
+    options.sql.createTable = raw.createTable;
+    options.sql.batch = WholeNumber(raw.batch, "--batch", BatchAccepted, 1, 1000000);
+    if (raw.append && raw.replace)
+        throw TUsageError(Program + ": --append and --replace exclude each other; choose one");
+    options.existingTable = raw.append    ? engine::TExistingTable::Append
+                            : raw.replace ? engine::TExistingTable::Replace
+                                          : engine::TExistingTable::Refuse;
+    if (options.format == TOutputFormat::Sqlite && options.outputFile.empty())
+        throw TUsageError(Program +
+                          ": --output sqlite writes into a database file; name it with -o FILE");
+}
+
 TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
     TSelection& selection = options.selection;
@@ -394,6 +440,7 @@ TOptions Interpret(const TRawOptions& raw) {
         SetShard(options, raw.shard);
     if (raw.columns)
         options.columns = ColumnsOf(*raw.columns, options.format);
+    SetDatabaseOutput(options, raw);
     return options;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/Fields.h"
 #include "engine/Format.h"
+#include "engine/SqliteTable.h"
 #include "generation/Identity.h"
 #include "generation/Selection.h"
 
@@ -44,6 +45,9 @@ struct TOptions {
     unsigned threads = 0;
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
+    engine::TSqlSettings sql;
+    // With --output sqlite: what to do when the table is in the file already.
+    engine::TExistingTable existingTable = engine::TExistingTable::Refuse;
 };
 
 // A command line the program cannot follow. The message is the one line the

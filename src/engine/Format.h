@@ -31,13 +31,22 @@ public:
     virtual std::string Tail() const { return {}; }
 };
 
-// The per-format settings that only some formats read.
-struct TSqlSettings;
+// What only SQL output reads.
+struct TSqlSettings {
+    std::string dialect = "postgresql";
+    std::string table = "people";
+    bool createTable = false;
+    // Rows per INSERT; the dialect may allow fewer.
+    std::uint64_t batch = 500;
+};
 
 std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns);
 std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns);
 std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns);
 std::unique_ptr<TFormat> MakeJsonLinesFormat(const std::vector<TColumn>& columns);
+// `count` is the number of records of the whole run: the last INSERT ends with it.
+std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
+                                       const TSqlSettings& settings, std::uint64_t count);
 
 // Shared by the formats: a CSV field, quoted when it holds a comma, a quote or
 // a line break; the inside of a JSON string literal, with every control

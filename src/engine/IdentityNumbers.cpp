@@ -2,9 +2,13 @@
 
 #include "RecordKey.h"
 #include "RowTable.h"
+#include "RunError.h"
 #include "generation/BankAccounts.h"
 #include "generation/NationalIds.h"
+#include "store/Errors.h"
 #include "store/SQLConnection.h"
+
+#include <stdexcept>
 
 namespace tavrinel::engine {
 
@@ -37,9 +41,22 @@ std::string TIdentityNumbers::PlaceCode(const QString& country, const QString& c
     return placeCodes_.value(PlaceKey(country, city, postcode));
 }
 
+// A database of one's own may lack a place's code or a country's banks.
 TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, std::uint64_t seed,
                                                   std::uint64_t index, bool nationalId,
                                                   bool bankAccount) const {
+    try {
+        return DrawNumbers(person, seed, index, nationalId, bankAccount);
+    } catch (const std::invalid_argument& error) {
+        throw TRunError(error.what());
+    } catch (const TavrinelError& error) {
+        throw TRunError(error.what());
+    }
+}
+
+TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& person,
+                                                         std::uint64_t seed, std::uint64_t index,
+                                                         bool nationalId, bool bankAccount) const {
     TNumbers numbers;
     if (nationalId) {
         Random random = RecordRandom(seed, TStream::NationalId, index);

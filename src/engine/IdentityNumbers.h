@@ -44,6 +44,9 @@ public:
                   bool nationalId, bool bankAccount) const;
 
 private:
+    TNumbers DrawNumbers(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
+                         bool nationalId, bool bankAccount) const;
+
     bool synthetic_;
     QHash<QString, std::string> placeCodes_;
     QHash<QString, std::vector<std::string>> bankCodes_;

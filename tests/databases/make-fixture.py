@@ -37,6 +37,9 @@ CREATE TABLE RAddress(Country TEXT NOT NULL, Street TEXT NOT NULL, City TEXT NOT
     State TEXT NOT NULL, ZipCode TEXT NOT NULL, Telephone TEXT NOT NULL);
 CREATE TABLE RCountry(Country TEXT NOT NULL PRIMARY KEY, IsoCode TEXT NOT NULL,
     CallingCode TEXT NOT NULL);
+CREATE TABLE RPlace(Country TEXT NOT NULL, City TEXT NOT NULL, ZipCode TEXT NOT NULL,
+    IdCode TEXT NOT NULL);
+CREATE TABLE RBank(IsoCode TEXT NOT NULL, Code TEXT NOT NULL, Bank TEXT NOT NULL);
 """
 
 
@@ -46,6 +49,10 @@ def main():
     fixture.executescript(SCHEMA)
     fixture.executemany("INSERT INTO RCountry VALUES (?, ?, ?)",
                         bundled.execute("SELECT * FROM RCountry"))
+    fixture.executemany("INSERT INTO RBank VALUES (?, ?, ?)",
+                        bundled.execute("SELECT IsoCode, Code, Bank FROM RBank"))
+    # Identity numbers that carry a place take a real one of the country.
+    place_codes = dict(bundled.execute("SELECT Country, MIN(IdCode) FROM RPlace GROUP BY Country"))
     names = bundled.execute("SELECT NAME_SET, GENDER FROM RNames GROUP BY NAME_SET, GENDER "
                             f"LIMIT {len(NASTY)}").fetchall()
     addresses = bundled.execute("SELECT Country, State, ZipCode, Telephone FROM RAddress "
@@ -58,6 +65,9 @@ def main():
         country, state, zip_code, telephone = addresses[i % len(addresses)]
         fixture.execute("INSERT INTO RAddress VALUES (?, ?, ?, ?, ?, ?)",
                         (country, nasty, other, state, zip_code, telephone))
+        if country in place_codes:
+            fixture.execute("INSERT OR IGNORE INTO RPlace VALUES (?, ?, ?, ?)",
+                            (country, other, zip_code, place_codes[country]))
     fixture.commit()
 
 

@@ -1,0 +1,63 @@
+#include "Format.h"
+#include "SqlDialect.h"
+#include "SqliteFormat.h"
+
+#include <algorithm>
+
+namespace tavrinel::engine {
+
+namespace {
+
+// SQL that loads as it is: the session settings, one transaction, the table
+// when asked, and multi-row INSERTs. Batches are counted from the first
+// record of the whole run, so a shard's statements fit its neighbours'.
+class TSqlFormat final : public TFormat {
+public:
+    TSqlFormat(const std::vector<TColumn>& columns, const TSqlSettings& settings,
+               std::uint64_t count)
+        : dialect_(ParseDialect(settings.dialect)), table_(settings.table),
+          createTable_(settings.createTable),
+          batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))), count_(count) {
+        columns_ = SqlColumnsOf(columns);
+        insertHead_ = InsertHead(dialect_, table_, columns_);
+    }
+
+    std::string Render(std::string_view value, TValueType type) const override {
+        return ValueLiteral(dialect_, SqlTypeOf(type), value);
+    }
+    std::string Head() const override {
+        return LoadStart(dialect_, table_, columns_, createTable_);
+    }
+    void AppendRecord(std::string& out, std::uint64_t index,
+                      const std::string_view* values) const override {
+        if (index % batch_ == 0)
+            out += insertHead_;
+        out += '(';
+        for (std::size_t i = 0; i < columns_.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            out += values[i];
+        }
+        const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
+        out += lastOfBatch ? ");\n" : "),\n";
+    }
+    std::string Tail() const override { return CommitTransaction(dialect_); }
+
+private:
+    TSqlDialect dialect_;
+    std::string table_;
+    bool createTable_;
+    std::uint64_t batch_;
+    std::uint64_t count_;
+    std::vector<TSqlColumn> columns_;
+    std::string insertHead_;
+};
+
+} // namespace
+
+std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
+                                       const TSqlSettings& settings, std::uint64_t count) {
+    return std::make_unique<TSqlFormat>(columns, settings, count);
+}
+
+} // namespace tavrinel::engine
