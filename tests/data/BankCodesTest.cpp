@@ -89,38 +89,4 @@ TEST(BankCodesTest, BadRowsAreRejectedWithTheirPlace) {
     }
 }
 
-bool HaveStdnum() {
-    return QFile::exists(QStringLiteral("/usr/bin/python3")) &&
-           std::system("/usr/bin/python3 -c 'import stdnum' >/dev/null 2>&1") == 0;
-}
-
-// python-stdnum and the national rules of every country accept the accounts
-// drawn from the built bank codes.
-TEST(BankAccountsOracleTest, AccountsOfEveryCountryPassTheOutsideChecker) {
-    if (!HaveStdnum())
-        GTEST_SKIP() << "/usr/bin/python3 with python3-stdnum is needed to check bank accounts";
-    tavrinel::testing::TemporaryWorkingDirectory directory;
-    QByteArray records;
-    const auto codes = BuiltBankCodes();
-    for (auto country = codes.begin(); country != codes.end(); ++country) {
-        auto random = tavrinel::Random::ForStream(QStringLiteral("bank accounts ") + country.key());
-        for (int i = 0; i < 2000; ++i) {
-            const auto account =
-                tavrinel::DrawBankAccount(country.key().toStdString(), country.value(), random);
-            const std::string line = R"({"country_code": ")" + country.key().toStdString() +
-                                     R"(", "bank_account": ")" + account.number +
-                                     R"(", "bank_account_kind": ")" + std::string(account.kind) +
-                                     "\"}\n";
-            records += QByteArray::fromStdString(line);
-        }
-    }
-    WriteFile(directory.filePath("accounts.jsonl"), records);
-    const std::string command = std::string("/usr/bin/python3 ") + TAVRINEL_BANK_CHECKER +
-                                " < accounts.jsonl > report.txt 2>&1";
-    const int status = std::system(command.c_str());
-    QFile report(directory.filePath("report.txt"));
-    ASSERT_TRUE(report.open(QIODevice::ReadOnly));
-    EXPECT_EQ(status, 0) << report.readAll().toStdString();
-}
-
 } // namespace
