@@ -210,6 +210,23 @@ int Run(const TOptions& options, const TConsole& console) {
     return 0;
 }
 
+// Which database a run would read, and the version of its content.
+std::string DatabaseVersionLine(const TOptions& options) {
+    const TDatabaseChoice choice = ChooseDatabase(options);
+    if (!choice.searched.empty())
+        return "names database: none found (looked for " + choice.searched + ")\n";
+    try {
+        TSQLConnection connection(QString::fromStdString(choice.path),
+                                  TSQLConnection::TAccess::ReadOnly);
+        const std::vector<std::int64_t> version =
+            connection.Integers(QStringLiteral("PRAGMA user_version"));
+        return "names database " + std::to_string(version.empty() ? 0 : version.front()) + " (" +
+               choice.path + ")\n";
+    } catch (const EDatabaseError& error) {
+        return "names database: " + choice.path + ": " + error.what() + "\n";
+    }
+}
+
 void PrintError(const TConsole& console, const std::string& message) {
     std::fprintf(console.err, "%s\n", message.c_str());
     std::fflush(console.err);
@@ -223,6 +240,8 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
         if (commandLine.printInstead) {
             TOutputSink output(fileno(console.out), "standard output");
             output.Write(*commandLine.printInstead);
+            if (commandLine.version)
+                output.Write(DatabaseVersionLine(commandLine.options));
             output.Flush();
             return 0;
         }

@@ -457,7 +457,12 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     } catch (const CLI::CallForHelp&) {
         return {{}, app.help()};
     } catch (const CLI::CallForVersion& version) {
-        return {{}, std::string(version.what()) + "\n"};
+        TCommandLine line{{}, std::string(version.what()) + "\n", true};
+        // Values are stored only once parsing ends, which --version cuts short.
+        const CLI::Option* database = app.get_option("--database");
+        if (database->count() > 0)
+            line.options.database = database->results().front();
+        return line;
     } catch (const CLI::ParseError& error) {
         throw TUsageError(UsageMessage(error));
     }

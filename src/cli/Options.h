@@ -61,6 +61,8 @@ public:
 struct TCommandLine {
     TOptions options;
     std::optional<std::string> printInstead;
+    // --version: the text ends with the names database's version.
+    bool version = false;
 };
 
 TCommandLine ParseCommandLine(int argc, const char* const* argv);

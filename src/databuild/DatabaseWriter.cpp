@@ -87,6 +87,9 @@ private:
 
 void WriteRows(Writer& writer, const DatabaseContent& content) {
     writer.Execute(Schema);
+    // The version of the content, which tavrinel-generate --version shows: a
+    // seed gives the same records from every database of one version.
+    writer.Execute(("PRAGMA user_version=" + std::to_string(DatabaseVersion)).c_str());
     writer.Execute("BEGIN");
     const Statement names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
     for (const NameRow& row : content.names)

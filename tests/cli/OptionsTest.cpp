@@ -158,9 +158,10 @@ TEST(OptionsTest, HelpListsEveryOptionAndItsValuesAndVersionNamesTheProgram) {
                              "Czech Republic"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
 
-    const GenerateRun version = Generate({"--version"});
+    const GenerateRun version = Generate({"--database", TAVRINEL_DATABASE_PATH, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\n");
+    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\nnames database 3 (" +
+                               std::string(TAVRINEL_DATABASE_PATH) + ")\n");
 }
 
 } // namespace
