@@ -440,6 +440,47 @@ pid_t StartGenerate(const std::vector<std::string>& arguments) {
     return child;
 }
 
+// Starts a long run into `target`, stops it with `signal` once it is writing
+// into its temporary file, and checks that it died by the signal and left
+// the previous file byte for byte, and no temporary file.
+void ExpectStoppedRunLeavesTheFile(const TemporaryWorkingDirectory& directory,
+                                   const QString& target, std::vector<std::string> arguments,
+                                   int signal) {
+    QFile previous(target);
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    const QByteArray before = previous.readAll();
+    previous.close();
+    const QString pattern = QStringLiteral(".%1.tavrinel-*").arg(QFileInfo(target).fileName());
+    const auto temporaryFiles = [&] {
+        return QDir(directory.path()).entryInfoList({pattern}, QDir::Files | QDir::Hidden);
+    };
+    arguments.insert(arguments.end(), {"--database", BundledDatabase, "-o", target.toStdString()});
+    const pid_t run = StartGenerate(arguments);
+    ASSERT_GT(run, 0);
+    // Signalled once records are going into the temporary file.
+    QDeadlineTimer writing(30000);
+    while (!writing.hasExpired() &&
+           (temporaryFiles().isEmpty() || temporaryFiles().first().size() <= before.size()))
+        QThread::msleep(10);
+    EXPECT_FALSE(writing.hasExpired());
+    kill(run, signal);
+    int status = 0;
+    QDeadlineTimer ending(30000);
+    while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
+        QThread::msleep(10);
+    if (ending.hasExpired()) {
+        kill(run, SIGKILL);
+        waitpid(run, &status, 0);
+        ADD_FAILURE() << "the run did not stop";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
+    EXPECT_EQ(previous.readAll(), before);
+    previous.close();
+    EXPECT_EQ(temporaryFiles().size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral("-journal")));
+}
+
 TEST(GenerateProcessTest, AStoppedRunLeavesThePreviousFileAsItWas) {
     TemporaryWorkingDirectory directory;
     const QString target = directory.filePath(QStringLiteral("out.jsonl"));
@@ -447,36 +488,21 @@ TEST(GenerateProcessTest, AStoppedRunLeavesThePreviousFileAsItWas) {
     ASSERT_TRUE(previous.open(QIODevice::WriteOnly));
     previous.write("the previous run\n");
     previous.close();
-    const auto temporaryFiles = [&directory] {
-        return QDir(directory.path())
-            .entryInfoList({QStringLiteral(".out.jsonl.tavrinel-*")}, QDir::Files | QDir::Hidden);
-    };
-    for (int signal : {SIGTERM, SIGINT}) {
-        const pid_t run = StartGenerate({"--database", BundledDatabase, "--count", "100000000",
-                                         "--output", "jsonl", "-o", target.toStdString()});
-        ASSERT_GT(run, 0);
-        // Signalled once records are going into the temporary file.
-        QDeadlineTimer writing(30000);
-        while (!writing.hasExpired() &&
-               (temporaryFiles().isEmpty() || temporaryFiles().first().size() == 0))
-            QThread::msleep(10);
-        EXPECT_FALSE(writing.hasExpired());
-        kill(run, signal);
-        int status = 0;
-        QDeadlineTimer ending(30000);
-        while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
-            QThread::msleep(10);
-        if (ending.hasExpired()) {
-            kill(run, SIGKILL);
-            waitpid(run, &status, 0);
-            ADD_FAILURE() << "the run did not stop";
-        }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
-        ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
-        EXPECT_EQ(previous.readAll(), "the previous run\n");
-        previous.close();
-        EXPECT_EQ(temporaryFiles().size(), 0);
-    }
+    for (int signal : {SIGTERM, SIGINT})
+        ExpectStoppedRunLeavesTheFile(directory, target,
+                                      {"--count", "100000000", "--output", "jsonl"}, signal);
+}
+
+TEST(GenerateProcessTest, AStoppedSqliteRunLeavesTheDatabaseAsItWas) {
+    TemporaryWorkingDirectory directory;
+    const QString target = directory.filePath(QStringLiteral("people.sqlite"));
+    const GenerateRun first = Generate({"--database", BundledDatabase, "--output", "sqlite", "-o",
+                                        target.toStdString(), "--count", "100", "--identity"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ExpectStoppedRunLeavesTheFile(directory, target,
+                                  {"--count", "1000000", "--identity", "--output", "sqlite",
+                                   "--append"},
+                                  SIGTERM);
 }
 
 } // namespace
