@@ -15,9 +15,9 @@ public:
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
-    // Cheap enough to call for every record.
+    // Called after each block of records; shows at most four times a second.
     void Written(std::uint64_t records) {
-        if (enabled_ && (records & 0xFFFF) == 0)
+        if (enabled_)
             Show(records);
     }
 
