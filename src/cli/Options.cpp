@@ -267,7 +267,7 @@ struct TRawOptions {
 
 void Declare(CLI::App& app, TRawOptions& raw) {
     app.set_version_flag("--version", Program + " " + TavrinelVersion,
-                         "Print the version and exit");
+                         "Print the program's version and the names database's, and exit");
     app.add_option("--name-format", raw.nameFormat, "How much of the name the name line shows")
         ->type_name(Alternatives(NameFormats, "|"))
         ->capture_default_str();
@@ -311,7 +311,7 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                  "National identity numbers only from the series reserved for test persons, "
                  "where the country has one (Norway, Finland)");
     app.add_option("--columns", raw.columns,
-                   "Choose, order and rename the fields of csv and json output, e.g. "
+                   "Choose, order and rename the fields of every format but text, e.g. "
                    "given_name:first_name,surname:last_name,email; naming a field asks for it")
         ->type_name("FIELD[:NAME],...");
     app.add_option("--threads", raw.threads,
