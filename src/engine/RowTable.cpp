@@ -12,14 +12,15 @@ namespace {
 // Rows are read by rowid in lists of this many, one statement a list.
 constexpr std::size_t RowsPerQuery = 500;
 
-// The stretches stand for the table only while they hold as many rows as it
-// does, up to its last rowid: both ends and the count are found without
-// reading the rows themselves.
+// The stretches stand for the table while they end at its last rowid, found
+// without reading its rows. (Counting the rows would read every page of the
+// table, the cost the stretches are there to spare.) A row deleted since the
+// builder wrote them shows when a run reads it: the table "changed while it
+// was read".
 bool RunsMatchTable(TSQLConnection& connection, const TRowFilter& filter) {
     const TDataSet agree = connection.Execute(
         QStringLiteral("SELECT (SELECT ifnull(max(rowid), 0) FROM %1) = "
-                       "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2) "
-                       "AND (SELECT count(*) FROM %1) = (SELECT ifnull(sum(Rows), 0) FROM %2)")
+                       "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2)")
             .arg(filter.table, filter.runsTable));
     return agree.FirstInteger() == 1;
 }
