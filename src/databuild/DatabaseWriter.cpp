@@ -1,5 +1,6 @@
 #include "DatabaseWriter.h"
 
+#include "DerivedTables.h"
 #include "SourceError.h"
 #include "store/SqliteHandles.h"
 
@@ -152,6 +153,7 @@ void WriteDatabase(const QString& path, const DatabaseContent& content) {
         Writer writer(partial);
         WriteRows(writer, content);
     }
+    WriteDerivedTables(partial);
     QFile::remove(path);
     if (!QFile::rename(partial, path))
         throw SourceError(QStringLiteral("%1: cannot be replaced").arg(path));

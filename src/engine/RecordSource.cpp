@@ -46,6 +46,25 @@ const std::string& Romanised(const QString& name) {
     return *known.insert(name, transliterator->ToAsciiWord(name));
 }
 
+// The columns NameSelect adds for a name column from RRomanised.
+struct TRomanisedColumns {
+    const char* name;
+    const char* ascii;
+    const char* known;
+};
+constexpr TRomanisedColumns GivenNameRomanised{column::GivenName, "GivenNameAscii",
+                                               "GivenNameKnown"};
+constexpr TRomanisedColumns SurnameRomanised{column::Surname, "SurnameAscii", "SurnameKnown"};
+
+// A name the builder did not see (the database was changed since) is
+// romanised here, to the same text.
+std::string RomanisedField(const TFieldReader& field, const TRomanisedColumns& columns,
+                           bool joined) {
+    if (joined && field(columns.known) == QLatin1String("1"))
+        return field(columns.ascii).toStdString();
+    return Romanised(field(columns.name));
+}
+
 bool IsIdentityNumber(TField field) {
     return field == TField::NationalId || field == TField::NationalIdKind ||
            field == TField::BankAccount || field == TField::BankAccountKind;
@@ -57,6 +76,7 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
                              const TFormat& format, const std::string& databaseName)
     : plan_(plan), format_(format), birthDates_(plan.ages, plan.asOf) {
     PlanColumns();
+    derived_ = FindDerivedTables(database);
     LoadNames(database, databaseName);
     if (needsAddress_)
         LoadAddresses(database, databaseName);
@@ -91,9 +111,12 @@ void TRecordSource::PlanColumns() {
 
 void TRecordSource::LoadNames(TSharedDatabase& database, const std::string& databaseName) {
     const TSelection& selection = plan_.selection;
-    names_.emplace(database, QStringLiteral("RNames"),
-                   QStringLiteral("SELECT rowid AS RowId FROM RNames ") + NameRowsWhere(selection) +
-                       QStringLiteral(" ORDER BY rowid"),
+    const QString table = QStringLiteral("RNames");
+    TRowIds rowIds =
+        ReadRowIds(database, {table, QLatin1Char(' ') + NameRowsWhere(selection),
+                              derived_.nameRuns ? QStringLiteral("RNameRuns") : QString()});
+    romanisedJoined_ = needsNameFacts_ && derived_.romanised;
+    names_.emplace(database, table, std::move(rowIds), NameSelect(),
                    [this](const TFieldReader& field) { return RenderName(field); });
     if (selection.categoryMode == TCategoryMode::Specific) {
         // Every chosen category must have rows of the chosen gender.
@@ -134,15 +157,46 @@ void TRecordSource::LoadAddresses(TSharedDatabase& database, const std::string& 
     if (std::any_of(recordFields_.begin(), recordFields_.end(),
                     [](TField field) { return IsIdentityNumber(field); }))
         identityNumbers_ = std::make_unique<TIdentityNumbers>(database, plan_.syntheticIds);
-    addresses_.emplace(database, QStringLiteral("RAddress"),
-                       QStringLiteral("SELECT rowid AS RowId FROM RAddress") +
-                           AddressRowsWhere(selection) + QStringLiteral(" ORDER BY rowid"),
+    const QString table = QStringLiteral("RAddress");
+    TRowIds rowIds =
+        ReadRowIds(database, {table, AddressRowsWhere(selection),
+                              derived_.addressRuns ? QStringLiteral("RAddressRuns") : QString()});
+    e164Joined_ = Wants(TField::PhoneE164) && derived_.telephones;
+    addresses_.emplace(database, table, std::move(rowIds), AddressSelect(),
                        [this](const TFieldReader& field) { return RenderAddress(field); });
     if (addresses_->Count() == 0) {
         const std::string where =
             selection.countryIndex == 0 ? "" : " in " + selection.country.toStdString();
         throw TRunError("the database " + databaseName + " holds no addresses" + where);
     }
+}
+
+// With the builder's romanised names at hand, a run that writes e-mail
+// addresses or user names never loads ICU.
+QString TRecordSource::NameSelect() const {
+    if (!romanisedJoined_)
+        return QStringLiteral("SELECT RNames.rowid AS RowId, RNames.* FROM RNames");
+    return QStringLiteral("SELECT RNames.rowid AS RowId, RNames.*, "
+                          "g.Ascii AS GivenNameAscii, g.Name IS NOT NULL AS GivenNameKnown, "
+                          "s.Ascii AS SurnameAscii, s.Name IS NOT NULL AS SurnameKnown FROM RNames "
+                          "LEFT JOIN RRomanised g ON g.Name = RNames.GivenName "
+                          "LEFT JOIN RRomanised s ON s.Name = RNames.Surname");
+}
+
+// Likewise libphonenumber for the E.164 numbers.
+QString TRecordSource::AddressSelect() const {
+    if (!e164Joined_)
+        return QStringLiteral("SELECT RAddress.rowid AS RowId, RAddress.* FROM RAddress");
+    return QStringLiteral("SELECT RAddress.rowid AS RowId, RAddress.*, t.E164 AS E164, "
+                          "t.E164 IS NOT NULL AS E164Known FROM RAddress "
+                          "LEFT JOIN RTelephone t ON t.Country = RAddress.Country "
+                          "AND t.Telephone = RAddress.Telephone");
+}
+
+std::string TRecordSource::E164Field(const TFieldReader& field, const std::string& isoCode) const {
+    if (e164Joined_ && field("E164Known") == QLatin1String("1"))
+        return field("E164").toStdString();
+    return ToE164(field(column::Telephone).toStdString(), isoCode);
 }
 
 TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
@@ -180,8 +234,8 @@ TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
         values.push_back(format_.Render(value.toStdString(), InfoOf(name).type));
     }
     if (needsNameFacts_) {
-        values.push_back(Romanised(field(column::GivenName)));
-        values.push_back(Romanised(field(column::Surname)));
+        values.push_back(RomanisedField(field, GivenNameRomanised, romanisedJoined_));
+        values.push_back(RomanisedField(field, SurnameRomanised, romanisedJoined_));
         values.push_back(field(column::Gender).toStdString());
     }
     return TPackedValues(values);
@@ -216,7 +270,7 @@ TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
             value = field(column::Telephone).toStdString();
             break;
         case TField::PhoneE164:
-            value = ToE164(field(column::Telephone).toStdString(), isoCode);
+            value = E164Field(field, isoCode);
             break;
         case TField::CountryCode:
             value = isoCode;

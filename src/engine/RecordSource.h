@@ -1,5 +1,6 @@
 #pragma once
 
+#include "DerivedTables.h"
 #include "Format.h"
 #include "Plan.h"
 #include "RowTable.h"
@@ -49,8 +50,11 @@ private:
     void LoadAddresses(TSharedDatabase& database, const std::string& databaseName);
     void IndexNameLines(TSharedDatabase& database);
     void MakeUniqueUserNames();
+    QString NameSelect() const;
+    QString AddressSelect() const;
     TPackedValues RenderName(const TFieldReader& field) const;
     TPackedValues RenderAddress(const TFieldReader& field) const;
+    std::string E164Field(const TFieldReader& field, const std::string& isoCode) const;
     std::uint32_t RowOfLine(std::uint32_t line) const;
     TDraw Draw(std::uint64_t index) const;
     std::string UserName(std::uint64_t index, const TDraw& draw) const;
@@ -66,6 +70,11 @@ private:
     std::vector<TField> recordFields_;
     bool needsNameFacts_ = false;
     bool needsAddress_ = false;
+    TDerivedTables derived_;
+    // Whether the rows are read with the builder's romanised names, and with
+    // its E.164 numbers.
+    bool romanisedJoined_ = false;
+    bool e164Joined_ = false;
     TBirthDateDrawer birthDates_;
 
     std::optional<TRowTable> names_;

@@ -12,17 +12,73 @@ namespace {
 // Rows are read by rowid in lists of this many, one statement a list.
 constexpr std::size_t RowsPerQuery = 500;
 
+// The stretches stand for the table while they end at its last rowid, found
+// without reading its rows. (Counting the rows would read every page of the
+// table, the cost the stretches are there to spare.) A row deleted since the
+// builder wrote them shows when a run reads it: the table "changed while it
+// was read".
+bool RunsMatchTable(TSQLConnection& connection, const TRowFilter& filter) {
+    const TDataSet agree = connection.Execute(
+        QStringLiteral("SELECT (SELECT ifnull(max(rowid), 0) FROM %1) = "
+                       "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2)")
+            .arg(filter.table, filter.runsTable));
+    return agree.FirstInteger() == 1;
+}
+
+TRowIds RowIdsFromRuns(TSQLConnection& connection, const TRowFilter& filter) {
+    TRowIds rowIds;
+    TDataSet runs = connection.Execute(QStringLiteral("SELECT FirstRowId, Rows FROM %1%2 "
+                                                      "ORDER BY FirstRowId")
+                                           .arg(filter.runsTable, filter.where));
+    for (bool more = !runs.IsEmpty(); more; more = runs.Next())
+        rowIds.Append(runs.FirstInteger(),
+                      runs.FieldByName(QStringLiteral("Rows")).AsString().toULongLong());
+    return rowIds;
+}
+
+TRowIds RowIdsFromRows(TSQLConnection& connection, const TRowFilter& filter) {
+    TRowIds rowIds;
+    for (const std::int64_t rowId :
+         connection.Integers(QStringLiteral("SELECT rowid FROM %1%2 ORDER BY rowid")
+                                 .arg(filter.table, filter.where)))
+        rowIds.Append(rowId, 1);
+    return rowIds;
+}
+
 } // namespace
 
-TRowTable::TRowTable(TSharedDatabase& database, QString table, const QString& rowsQuery,
-                     TRender render)
-    : database_(database), table_(std::move(table)), render_(std::move(render)) {
-    {
-        const std::lock_guard lock(database_.lock);
-        rowIds_ = database_.connection.Integers(rowsQuery);
-    }
-    slots_ = std::make_unique<std::atomic<const TPackedValues*>[]>(rowIds_.size());
+void TRowIds::Append(std::int64_t firstRowId, std::uint64_t rows) {
+    if (rows == 0)
+        return;
+    const bool continues =
+        !runs_.empty() &&
+        runs_.back().firstRowId + static_cast<std::int64_t>(count_ - runs_.back().firstRow) ==
+            firstRowId;
+    if (!continues)
+        runs_.push_back({count_, firstRowId});
+    count_ += rows;
 }
+
+std::int64_t TRowIds::operator[](std::uint64_t row) const {
+    const auto after = std::upper_bound(
+        runs_.begin(), runs_.end(), row,
+        [](std::uint64_t wanted, const TRun& run) { return wanted < run.firstRow; });
+    const TRun& run = *(after - 1);
+    return run.firstRowId + static_cast<std::int64_t>(row - run.firstRow);
+}
+
+TRowIds ReadRowIds(TSharedDatabase& database, const TRowFilter& filter) {
+    const std::lock_guard lock(database.lock);
+    if (!filter.runsTable.isEmpty() && RunsMatchTable(database.connection, filter))
+        return RowIdsFromRuns(database.connection, filter);
+    return RowIdsFromRows(database.connection, filter);
+}
+
+TRowTable::TRowTable(TSharedDatabase& database, QString table, TRowIds rowIds, QString select,
+                     TRender render)
+    : database_(database), table_(std::move(table)), select_(std::move(select)),
+      render_(std::move(render)), rowIds_(std::move(rowIds)),
+      slots_(std::make_unique<std::atomic<const TPackedValues*>[]>(rowIds_.Count())) {}
 
 void TRowTable::Load(std::vector<std::uint32_t> rows) const {
     std::erase_if(rows, [this](std::uint32_t row) {
@@ -52,8 +108,8 @@ std::vector<TRecord> TRowTable::Fetch(const std::vector<std::uint32_t>& rows) co
             ids +=
                 (i == first ? QString() : QStringLiteral(",")) + QString::number(rowIds_[rows[i]]);
         TDataSet found = database_.connection.Execute(
-            QStringLiteral("SELECT rowid AS RowId, * FROM %1 WHERE rowid IN (%2) ORDER BY rowid")
-                .arg(table_, ids));
+            QStringLiteral("%1 WHERE %2.rowid IN (%3) ORDER BY %2.rowid")
+                .arg(select_, table_, ids));
         for (bool more = !found.IsEmpty(); more; more = found.Next())
             records.push_back(found.CurrentRow());
     }

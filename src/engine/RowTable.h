@@ -23,6 +23,36 @@ struct TSharedDatabase {
     std::mutex lock;
 };
 
+// The rowids of the matching rows, in order, kept as stretches of
+// consecutive rowids: the builder writes each category and gender, and each
+// country, as one stretch, so a run holds a few dozen numbers, not thousands.
+class TRowIds {
+public:
+    void Append(std::int64_t firstRowId, std::uint64_t rows);
+    std::uint64_t Count() const { return count_; }
+    std::int64_t operator[](std::uint64_t row) const;
+
+private:
+    struct TRun {
+        std::uint64_t firstRow;
+        std::int64_t firstRowId;
+    };
+    std::vector<TRun> runs_;
+    std::uint64_t count_ = 0;
+};
+
+// Where the matching rows of a table are found.
+struct TRowFilter {
+    QString table;
+    // " WHERE ..." over the table's own columns, or empty for every row.
+    QString where;
+    // The builder's table of the table's stretches, keyed by the same columns
+    // as `where`; empty when the database has none.
+    QString runsTable;
+};
+
+TRowIds ReadRowIds(TSharedDatabase& database, const TRowFilter& filter);
+
 // The rows of one table that match the user's choices, numbered from 0 in the
 // database's row order, so that a seed draws the same records wherever the
 // database is the same. A row is read and rendered the first time a record
@@ -32,10 +62,12 @@ class TRowTable {
 public:
     using TRender = std::function<TPackedValues(const TFieldReader& field)>;
 
-    // `rowsQuery` selects the matching rows' rowids.
-    TRowTable(TSharedDatabase& database, QString table, const QString& rowsQuery, TRender render);
+    // `select` reads rows of `table` ("SELECT ... FROM table [JOIN ...]"),
+    // with the table's own columns by their names.
+    TRowTable(TSharedDatabase& database, QString table, TRowIds rowIds, QString select,
+              TRender render);
 
-    std::uint64_t Count() const { return rowIds_.size(); }
+    std::uint64_t Count() const { return rowIds_.Count(); }
 
     // Reads and renders those of `rows` not loaded yet; several threads may
     // call it at once.
@@ -52,8 +84,9 @@ private:
 
     TSharedDatabase& database_;
     QString table_;
+    QString select_;
     TRender render_;
-    std::vector<std::int64_t> rowIds_;
+    TRowIds rowIds_;
     std::unique_ptr<std::atomic<const TPackedValues*>[]> slots_;
     // Loading fills the table in behind a const face: the rows are the same
     // whoever loads them first.

@@ -1,0 +1,112 @@
+#!/usr/bin/env bash
+# The bulk engine of tavrinel-generate, whole process, side by side under
+# hyperfine, printed as markdown tables:
+#   small runs   --version vs 10 whole identities vs one Polish name, and
+#                @faker-js/faker writing 10 records;
+#   pipes        JSON Lines (--info both) through `| cat > /dev/null`, against
+#                `cat FILE` moving the same bytes through the same pipe, and
+#                -o /dev/null;
+#   cores        -o /dev/null with --threads 1, 2 and one per core;
+#   identities   --identity --info both vs faker writing the same fields;
+#   memory       peak resident set size for short and long runs, 1 and 2 threads.
+#
+#   bash bench/engine.sh [build-dir]     (default build/rel, a Release build)
+#
+# ENGINE_QUICK=1 runs smaller counts and fewer rounds (a few minutes instead
+# of a quarter of an hour). faker is installed into a temporary folder with
+# npm for this run only; it is never a dependency of the project.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/rel}
+program=$(realpath "$build/bin/tavrinel-generate")
+database=$(realpath "$build/bin/Tavrinel.sqlite")
+[ -x "$program" ] && [ -f "$database" ] || { echo "build tavrinel-generate and names_database in $build first" >&2; exit 1; }
+
+if [ -n "${ENGINE_QUICK:-}" ]; then
+    pipe_records=1000000 identity_records=100000 runs=3 small_runs=20
+else
+    pipe_records=10000000 identity_records=1000000 runs=5 small_runs=40
+fi
+
+for tool in hyperfine npm node; do
+    command -v $tool >/dev/null || { echo "needs $tool" >&2; exit 1; }
+done
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+run="$program --database $database --seed 1 --as-of 2026-12-15"
+cores=$(nproc)
+
+# The same fields as bench/cli-vs-faker.sh writes.
+npm install --silent --no-audit --no-fund --prefix "$work" @faker-js/faker >/dev/null
+faker_version=$(node -p "require('$work/node_modules/@faker-js/faker/package.json').version")
+sed -n '/^cat >"\$work\/faker.mjs" <<'"'"'JS'"'"'$/,/^JS$/p' bench/cli-vs-faker.sh | sed '1d;$d' >"$work/faker.mjs"
+[ -s "$work/faker.mjs" ] || { echo "cannot find the faker script in bench/cli-vs-faker.sh" >&2; exit 1; }
+
+# hyperfine's JSON as a markdown table: name, mean ± sd, user, system, and
+# the ratio to the first command.
+table() { # title json [records]
+    python3 - "$@" <<'PY'
+import json, sys
+title, path = sys.argv[1], sys.argv[2]
+records = int(sys.argv[3]) if len(sys.argv) > 3 else 0
+results = json.load(open(path))["results"]
+base = results[0]["mean"]
+print(f"\n### {title}\n")
+head = "| command | mean | σ | user | system | × first |" + (" records/s |" if records else "")
+print(head)
+print("|" + "---|" * (head.count("|") - 1))
+for r in results:
+    command = r["command"].replace("|", "\\|")
+    line = (f"| {command} | {r['mean'] * 1000:.1f} ms | {r['stddev'] * 1000:.1f} ms "
+            f"| {r['user'] * 1000:.1f} ms | {r['system'] * 1000:.1f} ms | {r['mean'] / base:.2f} |")
+    if records:
+        line += f" {records / r['mean']:,.0f} |"
+    print(line)
+PY
+}
+
+echo "tavrinel-generate: $program"
+echo "@faker-js/faker $faker_version, node $(node --version), $cores cores"
+
+hyperfine -N --warmup 3 --runs "$small_runs" --export-json "$work/small.json" \
+    -n "tavrinel-generate --version" "$program --version" \
+    -n "10 records --info both --identity" "$run --count 10 --info both --identity --output jsonl" \
+    -n "1 record --category Polish" "$run --count 1 --category Polish" \
+    -n "faker, 10 records" "node $work/faker.mjs 10" >/dev/null
+table "small runs" "$work/small.json"
+
+$run --count "$pipe_records" --info both --output jsonl -o "$work/records.jsonl"
+hyperfine --warmup 1 --runs "$runs" --export-json "$work/pipes.json" \
+    -n "tavrinel-generate | cat > /dev/null" "$run --count $pipe_records --info both --output jsonl | cat > /dev/null" \
+    -n "cat FILE | cat > /dev/null (same bytes)" "cat $work/records.jsonl | cat > /dev/null" \
+    -n "tavrinel-generate -o /dev/null" "$run --count $pipe_records --info both --output jsonl -o /dev/null" >/dev/null
+table "pipes, $pipe_records JSON Lines records ($(du -h "$work/records.jsonl" | cut -f1))" "$work/pipes.json" "$pipe_records"
+rm -f "$work/records.jsonl"
+
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/cores.json" \
+    -n "threads 1" "$run --count $pipe_records --info both --output jsonl -o /dev/null --threads 1" \
+    -n "threads 2" "$run --count $pipe_records --info both --output jsonl -o /dev/null --threads 2" \
+    -n "threads $cores (all)" "$run --count $pipe_records --info both --output jsonl -o /dev/null --threads $cores" >/dev/null
+table "cores, $pipe_records records to /dev/null" "$work/cores.json" "$pipe_records"
+
+hyperfine --warmup 1 --runs "$runs" --export-json "$work/identity.json" \
+    -n "tavrinel-generate --identity" "$run --count $identity_records --info both --identity --output jsonl > /dev/null" \
+    -n "faker, same fields" "node $work/faker.mjs $identity_records identity > /dev/null" >/dev/null
+table "whole identities, $identity_records records" "$work/identity.json" "$identity_records"
+
+echo
+echo "### peak memory (maximum resident set size)"
+echo
+echo "| records | --threads 1 | --threads 2 |"
+echo "|---|---|---|"
+for count in 1000 "$pipe_records"; do
+    line="| $count |"
+    for threads in 1 2; do
+        kb=$( { /usr/bin/time -f %M $run --count "$count" --info both --output jsonl --threads "$threads" -o /dev/null; } 2>&1 | tail -n1)
+        line="$line $((kb / 1024)) MiB |"
+    done
+    echo "$line"
+done

@@ -1,0 +1,20 @@
+#pragma once
+
+namespace tavrinel::engine {
+
+struct TSharedDatabase;
+
+// Which of the tables the database builder derives from the rows (see
+// databuild/DerivedTables.h) the database holds. Each spares a cost at start:
+// reading every rowid, loading ICU, loading libphonenumber. A database
+// without them gives the same records, only more slowly.
+struct TDerivedTables {
+    bool nameRuns = false;
+    bool addressRuns = false;
+    bool romanised = false;
+    bool telephones = false;
+};
+
+TDerivedTables FindDerivedTables(TSharedDatabase& database);
+
+} // namespace tavrinel::engine
