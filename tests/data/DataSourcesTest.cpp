@@ -377,7 +377,8 @@ TEST(PlaceCodesTest, BrazilianCodesAreTheStatesFiscalRegion) {
         {"ES", "7"}, {"RJ", "7"}, {"SP", "8"}, {"PR", "9"}, {"SC", "9"}, {"RS", "0"},
     };
     std::map<QString, std::set<QString>> codesOfState;
-    for (const Place& place : CountriesByName().at("Brazil").places) {
+    const CountrySource brazil = CountriesByName().at("Brazil");
+    for (const Place& place : brazil.places) {
         const QString state = StateOfCep(place.zipCode);
         ASSERT_TRUE(regionOfState.contains(state)) << place.zipCode.toStdString();
         codesOfState[state].insert(place.idCode);
@@ -396,7 +397,8 @@ TEST(PlaceCodesTest, CanadianCodesAreTheProvincesFirstSinDigit) {
         {"NB", "1"}, {"NL", "1"}, {"NS", "1"}, {"PE", "1"}, {"QC", "2"}, {"ON", "4"}, {"MB", "6"},
         {"SK", "6"}, {"AB", "6"}, {"NT", "6"}, {"NU", "6"}, {"BC", "7"}, {"YT", "7"},
     };
-    for (const Place& place : CountriesByName().at("Canada").places) {
+    const CountrySource canada = CountriesByName().at("Canada");
+    for (const Place& place : canada.places) {
         ASSERT_TRUE(digitOfProvince.contains(place.state)) << place.state.toStdString();
         EXPECT_EQ(place.idCode.toStdString(), digitOfProvince.at(place.state).toStdString())
             << place.city.toStdString() << " " << place.state.toStdString();
