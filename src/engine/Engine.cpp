@@ -54,13 +54,14 @@ void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
 
 // Workers take the next stretch of records in turn and fill a slot of a ring;
 // the calling thread writes the slots in turn. A slot is taken again only
-// once written, so at most `slots` blocks are held at once.
+// once written, so at most one block per thread and the one being written
+// are held at once.
 class TParallelWriter {
 public:
     TParallelWriter(const TRecordSource& source, const TStretch& stretch,
                     const TWriteSettings& settings, TByteSink& sink)
         : source_(source), stretch_(stretch), settings_(settings), sink_(sink),
-          slots_(2 * settings.threads), next_(stretch.first) {}
+          slots_(settings.threads + 1), next_(stretch.first) {}
 
     void Run() {
         std::vector<std::jthread> workers;

@@ -65,6 +65,37 @@ std::string RomanisedField(const TFieldReader& field, const TRomanisedColumns& c
     return Romanised(field(columns.name));
 }
 
+// The database column a field is read from as it is; none for the fields
+// made from several columns.
+const char* StoredColumnOf(TField field) {
+    switch (field) {
+    case TField::Category:
+        return column::Category;
+    case TField::Gender:
+        return column::Gender;
+    case TField::GivenName:
+        return column::GivenName;
+    case TField::MiddleInitial:
+        return column::MiddleInitial;
+    case TField::Surname:
+        return column::Surname;
+    case TField::Street:
+        return column::Street;
+    case TField::City:
+        return column::City;
+    case TField::State:
+        return column::State;
+    case TField::Postcode:
+        return column::Postcode;
+    case TField::Country:
+        return column::Country;
+    case TField::Telephone:
+        return column::Telephone;
+    default:
+        return nullptr;
+    }
+}
+
 bool IsIdentityNumber(TField field) {
     return field == TField::NationalId || field == TField::NationalIdKind ||
            field == TField::BankAccount || field == TField::BankAccountKind;
@@ -204,34 +235,16 @@ TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
     std::vector<std::string> values;
     values.reserve(nameFields_.size() + NameFactCount);
     for (const TField name : nameFields_) {
-        QString value;
-        switch (name) {
-        case TField::Category:
-            value = field(column::Category);
-            break;
-        case TField::Gender:
-            value = field(column::Gender);
-            break;
-        case TField::GivenName:
-            value = field(column::GivenName);
-            break;
-        case TField::MiddleInitial:
-            value = field(column::MiddleInitial);
-            break;
-        case TField::Surname:
-            value = field(column::Surname);
-            break;
-        case TField::Name:
-            value = NameLine(selection.nameFormat, field);
-            break;
-        default: {
+        if (const char* stored = StoredColumnOf(name)) {
+            values.push_back(format_.Render(field(stored).toStdString(), InfoOf(name).type));
+        } else if (name == TField::Name) {
+            values.push_back(format_.Render(NameLine(selection.nameFormat, field).toStdString(),
+                                            InfoOf(name).type));
+        } else {
             TStrings lines;
             AppendNameLines(selection.nameFormat, field, lines);
             values.push_back(TextOf(lines.Lines()));
-            continue;
         }
-        }
-        values.push_back(format_.Render(value.toStdString(), InfoOf(name).type));
     }
     if (needsNameFacts_) {
         values.push_back(RomanisedField(field, GivenNameRomanised, romanisedJoined_));
@@ -249,43 +262,20 @@ TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
     if (!countryCodes_.isEmpty())
         isoCode = countryCodes_.value(field(column::Country));
     for (const TField address : addressFields_) {
-        std::string value;
-        switch (address) {
-        case TField::Street:
-            value = field(column::Street).toStdString();
-            break;
-        case TField::City:
-            value = field(column::City).toStdString();
-            break;
-        case TField::State:
-            value = field(column::State).toStdString();
-            break;
-        case TField::Postcode:
-            value = field(column::Postcode).toStdString();
-            break;
-        case TField::Country:
-            value = field(column::Country).toStdString();
-            break;
-        case TField::Telephone:
-            value = field(column::Telephone).toStdString();
-            break;
-        case TField::PhoneE164:
-            value = E164Field(field, isoCode);
-            break;
-        case TField::CountryCode:
-            value = isoCode;
-            break;
-        default: {
+        if (const char* stored = StoredColumnOf(address)) {
+            values.push_back(format_.Render(field(stored).toStdString(), InfoOf(address).type));
+        } else if (address == TField::PhoneE164) {
+            values.push_back(format_.Render(E164Field(field, isoCode), InfoOf(address).type));
+        } else if (address == TField::CountryCode) {
+            values.push_back(format_.Render(isoCode, InfoOf(address).type));
+        } else {
             TStrings lines;
             if (WantsAddress(selection.informationKind))
                 AppendAddressLines(field, selection.countryIndex == 0, lines);
             if (WantsTelephone(selection.informationKind))
                 AppendTelephoneLines(field, lines);
             values.push_back(TextOf(lines.Lines()));
-            continue;
         }
-        }
-        values.push_back(format_.Render(value, InfoOf(address).type));
     }
     if (identityNumbers_) {
         values.push_back(isoCode);
