@@ -33,7 +33,7 @@ TIdentityNumbers::TIdentityNumbers(TSharedDatabase& database, bool synthetic)
         QStringLiteral("SELECT IsoCode, Code FROM RBank ORDER BY rowid"));
     const TFieldReader bank = FieldsOf(banks);
     for (bool more = !banks.IsEmpty(); more; more = banks.Next())
-        bankCodes_[bank("IsoCode")].push_back(bank("Code").toStdString());
+        bankCodes_[bank("IsoCode").toStdString()].push_back(bank("Code").toStdString());
 }
 
 std::string TIdentityNumbers::PlaceCode(const QString& country, const QString& city,
@@ -69,11 +69,10 @@ TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& per
     }
     if (bankAccount) {
         Random random = RecordRandom(seed, TStream::BankAccount, index);
+        static const std::vector<std::string> NoBanks;
+        const auto banks = bankCodes_.find(person.countryIso);
         const TBankAccount account = DrawBankAccount(
-            person.countryIso,
-            bankCodes_.value(QString::fromUtf8(person.countryIso.data(),
-                                               static_cast<qsizetype>(person.countryIso.size()))),
-            random);
+            person.countryIso, banks == bankCodes_.end() ? NoBanks : banks->second, random);
         numbers.bankAccount = account.number;
         numbers.bankAccountKind = std::string(account.kind);
     }

@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QString>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,7 +50,7 @@ private:
 
     bool synthetic_;
     QHash<QString, std::string> placeCodes_;
-    QHash<QString, std::vector<std::string>> bankCodes_;
+    std::map<std::string, std::vector<std::string>, std::less<>> bankCodes_;
 };
 
 } // namespace tavrinel::engine

@@ -113,7 +113,7 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
         LoadAddresses(database, databaseName);
     if (plan_.unique)
         IndexNameLines(database);
-    if (plan_.unique && (Wants(TField::Email) || Wants(TField::Username)))
+    if (plan_.unique && wantsUserName_)
         MakeUniqueUserNames();
 }
 
@@ -134,6 +134,9 @@ void TRecordSource::PlanColumns() {
         fields.push_back(column.field);
     }
     needsNameFacts_ = !recordFields_.empty();
+    wantsUserName_ = Wants(TField::Email) || Wants(TField::Username);
+    wantsNationalId_ = Wants(TField::NationalId) || Wants(TField::NationalIdKind);
+    wantsBankAccount_ = Wants(TField::BankAccount) || Wants(TField::BankAccountKind);
     // The identity numbers and bank accounts are the address's country's.
     needsAddress_ = !addressFields_.empty() ||
                     std::any_of(recordFields_.begin(), recordFields_.end(),
@@ -384,7 +387,7 @@ std::string TRecordSource::UserName(std::uint64_t index, const TDraw& draw) cons
 void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
                                      std::vector<std::string>& values) const {
     std::string userName;
-    if (Wants(TField::Email) || Wants(TField::Username))
+    if (wantsUserName_)
         userName = UserName(index, draw);
     std::optional<QDate> birth;
     const auto birthDate = [&] {
@@ -405,8 +408,7 @@ void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
                 {address[addressFacts + IsoCode], birthDate(),
                  name[nameFacts + GenderWord] == "female", name[nameFacts + GivenAscii],
                  name[nameFacts + SurnameAscii], address[addressFacts + PlaceCode]},
-                plan_.seed, index, Wants(TField::NationalId) || Wants(TField::NationalIdKind),
-                Wants(TField::BankAccount) || Wants(TField::BankAccountKind));
+                plan_.seed, index, wantsNationalId_, wantsBankAccount_);
         }
         return *numbers;
     };

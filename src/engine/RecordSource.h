@@ -69,6 +69,9 @@ private:
     std::vector<TField> addressFields_;
     std::vector<TField> recordFields_;
     bool needsNameFacts_ = false;
+    bool wantsUserName_ = false;
+    bool wantsNationalId_ = false;
+    bool wantsBankAccount_ = false;
     bool needsAddress_ = false;
     TDerivedTables derived_;
     // Whether the rows are read with the builder's romanised names, and with
