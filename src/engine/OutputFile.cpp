@@ -303,7 +303,10 @@ std::string TemporaryNameBeside(const std::filesystem::path& target) {
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     thread_local std::mt19937_64 random{std::random_device{}()};
     std::uniform_int_distribution<std::size_t> letter(0, sizeof Letters - 2);
-    std::string name = "." + target.filename().string().substr(0, LongestKeptName) + ".tavrinel-";
+    // Appended piece by piece: GCC 12 at -O3 warns falsely about "." + name.
+    std::string name = ".";
+    name += target.filename().string().substr(0, LongestKeptName);
+    name += ".tavrinel-";
     for (int i = 0; i < 6; ++i)
         name += Letters[letter(random)];
     return (target.parent_path() / name).string();
