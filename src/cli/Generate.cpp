@@ -87,7 +87,7 @@ std::unique_ptr<engine::TFormat> MakeFormat(const TOptions& options,
     case TOutputFormat::Sql:
         return engine::MakeSqlFormat(columns, options.sql, options.count);
     case TOutputFormat::Sqlite:
-        return engine::MakeSqliteFormat(columns);
+        return engine::MakeSqliteFormat();
     case TOutputFormat::JsonLines:
         break;
     }

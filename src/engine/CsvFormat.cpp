@@ -11,27 +11,18 @@ public:
         for (const TColumn& column : columns)
             header_ += (header_.empty() ? "" : ",") + CsvField(column.name);
         header_ += "\r\n";
-        columnCount_ = columns.size();
     }
 
     std::string Render(std::string_view value, TValueType) const override {
         return CsvField(value);
     }
+    std::string Prefix(std::size_t column) const override { return column == 0 ? "" : ","; }
     std::string Head() const override { return header_; }
-
-    void AppendRecord(std::string& out, std::uint64_t,
-                      const std::string_view* values) const override {
-        for (std::size_t i = 0; i < columnCount_; ++i) {
-            if (i > 0)
-                out += ',';
-            out += values[i];
-        }
-        out += "\r\n";
-    }
+    void OpenRecord(std::string&, std::uint64_t) const override {}
+    void CloseRecord(std::string& out, std::uint64_t) const override { out += "\r\n"; }
 
 private:
     std::string header_;
-    std::size_t columnCount_ = 0;
 };
 
 } // namespace

@@ -12,21 +12,26 @@ namespace tavrinel::engine {
 
 enum class TOutputFormat { Text, Csv, Json, JsonLines, Sql, Sqlite };
 
-// The bytes of one output format. Values are rendered once (a database row's
-// the first time the row is used), so writing a record only copies bytes.
-// Whatever a record looks like depends on its index alone, never on the
-// records written before it, so any stretch of a run can be written apart.
+// The bytes of one output format. A record is its opening, then each column
+// as its prefix, its rendered value and its suffix, then its closing. The
+// columns a database row gives are rendered with their prefixes and suffixes
+// once, the first time the row is used, so writing a record copies a few
+// runs of bytes. A record depends on its index alone, never on the records
+// written before it, so any stretch of a run can be written apart.
 class TFormat {
 public:
     virtual ~TFormat() = default;
 
     // A value as this format writes it: escaped, quoted, typed.
     virtual std::string Render(std::string_view value, TValueType type) const = 0;
+    // The bytes around column `column`'s value in every record.
+    virtual std::string Prefix(std::size_t column) const = 0;
+    virtual std::string Suffix(std::size_t) const { return {}; }
     // Before the first record of the whole run: a header row, an opening bracket.
     virtual std::string Head() const { return {}; }
-    // Record `index` of the run; `values` holds one rendered value per column.
-    virtual void AppendRecord(std::string& out, std::uint64_t index,
-                              const std::string_view* values) const = 0;
+    // Around record `index` of the run.
+    virtual void OpenRecord(std::string& out, std::uint64_t index) const = 0;
+    virtual void CloseRecord(std::string& out, std::uint64_t index) const = 0;
     // After the last record of the whole run.
     virtual std::string Tail() const { return {}; }
 };

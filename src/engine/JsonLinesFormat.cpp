@@ -7,19 +7,17 @@ namespace {
 // JSON Lines: one object a line, nothing around them.
 class TJsonLinesFormat final : public TFormat {
 public:
-    explicit TJsonLinesFormat(const std::vector<TColumn>& columns) : object_(columns) {}
+    explicit TJsonLinesFormat(const std::vector<TColumn>& columns) : keys_(JsonKeys(columns)) {}
 
     std::string Render(std::string_view value, TValueType type) const override {
         return RenderJsonValue(value, type);
     }
-    void AppendRecord(std::string& out, std::uint64_t,
-                      const std::string_view* values) const override {
-        object_.Append(out, values);
-        out += '\n';
-    }
+    std::string Prefix(std::size_t column) const override { return keys_[column]; }
+    void OpenRecord(std::string&, std::uint64_t) const override {}
+    void CloseRecord(std::string& out, std::uint64_t) const override { out += "}\n"; }
 
 private:
-    TJsonObject object_;
+    std::vector<std::string> keys_;
 };
 
 } // namespace

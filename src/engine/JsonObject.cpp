@@ -63,20 +63,14 @@ std::string RenderJsonValue(std::string_view value, TValueType type) {
     return text + '"';
 }
 
-TJsonObject::TJsonObject(const std::vector<TColumn>& columns) {
+std::vector<std::string> JsonKeys(const std::vector<TColumn>& columns) {
+    std::vector<std::string> keys;
     for (const TColumn& column : columns) {
-        std::string key = keys_.empty() ? "{\"" : ",\"";
+        std::string key = keys.empty() ? "{\"" : ",\"";
         AppendJsonEscaped(key, column.name);
-        keys_.push_back(key + "\":");
+        keys.push_back(key + "\":");
     }
-}
-
-void TJsonObject::Append(std::string& out, const std::string_view* values) const {
-    for (std::size_t i = 0; i < keys_.size(); ++i) {
-        out += keys_[i];
-        out += values[i];
-    }
-    out += '}';
+    return keys;
 }
 
 } // namespace tavrinel::engine

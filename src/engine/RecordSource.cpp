@@ -124,21 +124,33 @@ bool TRecordSource::Wants(TField field) const {
                        [field](const TColumn& column) { return column.field == field; });
 }
 
+// Neighbouring columns from the same row form one run of bytes, rendered
+// once with the row; the record's own fields are pieces of their own.
 void TRecordSource::PlanColumns() {
-    for (const TColumn& column : plan_.columns) {
-        const TFieldSource source = InfoOf(column.field).source;
-        std::vector<TField>& fields = source == TFieldSource::NameRow      ? nameFields_
-                                      : source == TFieldSource::AddressRow ? addressFields_
-                                                                           : recordFields_;
-        slots_.push_back({source, fields.size()});
-        fields.push_back(column.field);
+    for (std::size_t column = 0; column < plan_.columns.size(); ++column) {
+        const TField field = plan_.columns[column].field;
+        prefixes_.push_back(format_.Prefix(column));
+        suffixes_.push_back(format_.Suffix(column));
+        const TFieldSource source = InfoOf(field).source;
+        if (source == TFieldSource::Record) {
+            pieces_.push_back({source, recordFields_.size()});
+            recordFields_.push_back(field);
+            recordColumns_.push_back(column);
+            continue;
+        }
+        TRowColumns& row = source == TFieldSource::NameRow ? nameColumns_ : addressColumns_;
+        if (pieces_.empty() || pieces_.back().source != source)
+            pieces_.push_back({source, row.runs++});
+        row.fields.push_back(field);
+        row.columns.push_back(column);
+        row.runOf.push_back(row.runs - 1);
     }
     needsNameFacts_ = !recordFields_.empty();
     wantsUserName_ = Wants(TField::Email) || Wants(TField::Username);
     wantsNationalId_ = Wants(TField::NationalId) || Wants(TField::NationalIdKind);
     wantsBankAccount_ = Wants(TField::BankAccount) || Wants(TField::BankAccountKind);
     // The identity numbers and bank accounts are the address's country's.
-    needsAddress_ = !addressFields_.empty() ||
+    needsAddress_ = !addressColumns_.fields.empty() ||
                     std::any_of(recordFields_.begin(), recordFields_.end(),
                                 [](TField field) { return IsIdentityNumber(field); });
 }
@@ -233,11 +245,20 @@ std::string TRecordSource::E164Field(const TFieldReader& field, const std::strin
     return ToE164(field(column::Telephone).toStdString(), isoCode);
 }
 
+std::vector<std::string> TRecordSource::JoinRuns(const TRowColumns& row,
+                                                 const std::vector<std::string>& rendered) const {
+    std::vector<std::string> runs(row.runs);
+    for (std::size_t i = 0; i < rendered.size(); ++i) {
+        const std::size_t column = row.columns[i];
+        runs[row.runOf[i]] += prefixes_[column] + rendered[i] + suffixes_[column];
+    }
+    return runs;
+}
+
 TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
     const TSelection& selection = plan_.selection;
     std::vector<std::string> values;
-    values.reserve(nameFields_.size() + NameFactCount);
-    for (const TField name : nameFields_) {
+    for (const TField name : nameColumns_.fields) {
         if (const char* stored = StoredColumnOf(name)) {
             values.push_back(format_.Render(field(stored).toStdString(), InfoOf(name).type));
         } else if (name == TField::Name) {
@@ -249,6 +270,7 @@ TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
             values.push_back(TextOf(lines.Lines()));
         }
     }
+    values = JoinRuns(nameColumns_, values);
     if (needsNameFacts_) {
         values.push_back(RomanisedField(field, GivenNameRomanised, romanisedJoined_));
         values.push_back(RomanisedField(field, SurnameRomanised, romanisedJoined_));
@@ -260,11 +282,10 @@ TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
 TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
     const TSelection& selection = plan_.selection;
     std::vector<std::string> values;
-    values.reserve(addressFields_.size() + AddressFactCount);
     std::string isoCode;
     if (!countryCodes_.isEmpty())
         isoCode = countryCodes_.value(field(column::Country));
-    for (const TField address : addressFields_) {
+    for (const TField address : addressColumns_.fields) {
         if (const char* stored = StoredColumnOf(address)) {
             values.push_back(format_.Render(field(stored).toStdString(), InfoOf(address).type));
         } else if (address == TField::PhoneE164) {
@@ -280,6 +301,7 @@ TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
             values.push_back(TextOf(lines.Lines()));
         }
     }
+    values = JoinRuns(addressColumns_, values);
     if (identityNumbers_) {
         values.push_back(isoCode);
         values.push_back(identityNumbers_->PlaceCode(field(column::Country), field(column::City),
@@ -337,7 +359,7 @@ void TRecordSource::MakeUniqueUserNames() {
     names_->Load(rows);
     std::unordered_set<std::string> taken;
     uniqueUserNames_.resize(lines);
-    const std::size_t facts = nameFields_.size();
+    const std::size_t facts = nameColumns_.runs;
     for (std::uint32_t line = 0; line < lines; ++line) {
         const TPackedValues& row = names_->Row(rows[line]);
         Random random = RecordRandom(plan_.seed, TStream::Username, line);
@@ -380,8 +402,8 @@ std::string TRecordSource::UserName(std::uint64_t index, const TDraw& draw) cons
         return uniqueUserNames_[draw.line];
     const TPackedValues& row = names_->Row(draw.name);
     Random random = RecordRandom(plan_.seed, TStream::Username, index);
-    return EmailLocalPart(row[nameFields_.size() + GivenAscii],
-                          row[nameFields_.size() + SurnameAscii], random);
+    return EmailLocalPart(row[nameColumns_.runs + GivenAscii],
+                          row[nameColumns_.runs + SurnameAscii], random);
 }
 
 void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
@@ -402,8 +424,8 @@ void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
         if (!numbers) {
             const TPackedValues& name = names_->Row(draw.name);
             const TPackedValues& address = addresses_->Row(draw.address);
-            const std::size_t nameFacts = nameFields_.size();
-            const std::size_t addressFacts = addressFields_.size();
+            const std::size_t nameFacts = nameColumns_.runs;
+            const std::size_t addressFacts = addressColumns_.runs;
             numbers = identityNumbers_->Draw(
                 {address[addressFacts + IsoCode], birthDate(),
                  name[nameFacts + GenderWord] == "female", name[nameFacts + GivenAscii],
@@ -445,7 +467,9 @@ void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
         default:
             break;
         }
-        values[i] = format_.Render(value, InfoOf(field).type);
+        const std::size_t column = recordColumns_[i];
+        values[i] =
+            prefixes_[column] + format_.Render(value, InfoOf(field).type) + suffixes_[column];
     }
 }
 
@@ -465,19 +489,18 @@ void TRecordSource::Append(std::string& out, std::uint64_t first, std::uint64_t 
         addresses_->Load(std::move(addressRows));
 
     std::vector<std::string> recordValues(recordFields_.size());
-    std::vector<std::string_view> values(slots_.size());
     for (std::uint64_t index = first; index < last; ++index) {
         const TDraw& draw = draws[index - first];
         MakeRecordFields(index, draw, recordValues);
         const TPackedValues& name = names_->Row(draw.name);
         const TPackedValues* address = addresses_ ? &addresses_->Row(draw.address) : nullptr;
-        for (std::size_t column = 0; column < slots_.size(); ++column) {
-            const TSlot& slot = slots_[column];
-            values[column] = slot.source == TFieldSource::NameRow      ? name[slot.index]
-                             : slot.source == TFieldSource::AddressRow ? (*address)[slot.index]
-                                                                       : recordValues[slot.index];
+        format_.OpenRecord(out, index);
+        for (const TPiece& piece : pieces_) {
+            out += piece.source == TFieldSource::NameRow      ? name[piece.index]
+                   : piece.source == TFieldSource::AddressRow ? (*address)[piece.index]
+                                                              : recordValues[piece.index];
         }
-        format_.AppendRecord(out, index, values.data());
+        format_.CloseRecord(out, index);
     }
 }
 

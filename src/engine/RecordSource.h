@@ -38,11 +38,19 @@ private:
         std::uint32_t address = 0;
         std::uint32_t line = 0;
     };
-    // Where a column's value comes from: a name row, an address row or the
-    // record's own fields, and its place there.
-    struct TSlot {
+    // A stretch of a record's bytes: a run of columns rendered with a name
+    // row or an address row, or one of the record's own fields.
+    struct TPiece {
         TFieldSource source;
         std::size_t index;
+    };
+    // The columns a row gives, each with its place in the output and the
+    // run it belongs to.
+    struct TRowColumns {
+        std::vector<TField> fields;
+        std::vector<std::size_t> columns;
+        std::vector<std::size_t> runOf;
+        std::size_t runs = 0;
     };
 
     void PlanColumns();
@@ -52,6 +60,8 @@ private:
     void MakeUniqueUserNames();
     QString NameSelect() const;
     QString AddressSelect() const;
+    std::vector<std::string> JoinRuns(const TRowColumns& row,
+                                      const std::vector<std::string>& rendered) const;
     TPackedValues RenderName(const TFieldReader& field) const;
     TPackedValues RenderAddress(const TFieldReader& field) const;
     std::string E164Field(const TFieldReader& field, const std::string& isoCode) const;
@@ -64,10 +74,13 @@ private:
 
     const TRecordPlan& plan_;
     const TFormat& format_;
-    std::vector<TSlot> slots_;
-    std::vector<TField> nameFields_;
-    std::vector<TField> addressFields_;
+    std::vector<TPiece> pieces_;
+    std::vector<std::string> prefixes_;
+    std::vector<std::string> suffixes_;
+    TRowColumns nameColumns_;
+    TRowColumns addressColumns_;
     std::vector<TField> recordFields_;
+    std::vector<std::size_t> recordColumns_;
     bool needsNameFacts_ = false;
     bool wantsUserName_ = false;
     bool wantsNationalId_ = false;

@@ -18,10 +18,10 @@ constexpr std::size_t RowsPerQuery = 500;
 // builder wrote them shows when a run reads it: the table "changed while it
 // was read".
 bool RunsMatchTable(TSQLConnection& connection, const TRowFilter& filter) {
-    const TDataSet agree = connection.Execute(
-        QStringLiteral("SELECT (SELECT ifnull(max(rowid), 0) FROM %1) = "
-                       "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2)")
-            .arg(filter.table, filter.runsTable));
+    const TDataSet agree =
+        connection.Execute(QStringLiteral("SELECT (SELECT ifnull(max(rowid), 0) FROM %1) = "
+                                          "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2)")
+                               .arg(filter.table, filter.runsTable));
     return agree.FirstInteger() == 1;
 }
 

@@ -28,16 +28,13 @@ public:
     std::string Head() const override {
         return LoadStart(dialect_, table_, columns_, createTable_);
     }
-    void AppendRecord(std::string& out, std::uint64_t index,
-                      const std::string_view* values) const override {
+    std::string Prefix(std::size_t column) const override { return column == 0 ? "" : ", "; }
+    void OpenRecord(std::string& out, std::uint64_t index) const override {
         if (index % batch_ == 0)
             out += insertHead_;
         out += '(';
-        for (std::size_t i = 0; i < columns_.size(); ++i) {
-            if (i > 0)
-                out += ", ";
-            out += values[i];
-        }
+    }
+    void CloseRecord(std::string& out, std::uint64_t index) const override {
         const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
         out += lastOfBatch ? ");\n" : "),\n";
     }

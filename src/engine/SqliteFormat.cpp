@@ -9,28 +9,21 @@ namespace {
 // Each value as its length, then its bytes: values may hold any byte.
 class TSqliteFormat final : public TFormat {
 public:
-    explicit TSqliteFormat(std::size_t columns) : columns_(columns) {}
-
     std::string Render(std::string_view value, TValueType) const override {
-        return std::string(value);
+        const auto size = static_cast<std::uint32_t>(value.size());
+        std::string encoded(sizeof size, '\0');
+        std::memcpy(encoded.data(), &size, sizeof size);
+        return encoded.append(value);
     }
-    void AppendRecord(std::string& out, std::uint64_t,
-                      const std::string_view* values) const override {
-        for (std::size_t i = 0; i < columns_; ++i) {
-            const auto size = static_cast<std::uint32_t>(values[i].size());
-            out.append(reinterpret_cast<const char*>(&size), sizeof size);
-            out.append(values[i]);
-        }
-    }
-
-private:
-    std::size_t columns_;
+    std::string Prefix(std::size_t) const override { return {}; }
+    void OpenRecord(std::string&, std::uint64_t) const override {}
+    void CloseRecord(std::string&, std::uint64_t) const override {}
 };
 
 } // namespace
 
-std::unique_ptr<TFormat> MakeSqliteFormat(const std::vector<TColumn>& columns) {
-    return std::make_unique<TSqliteFormat>(columns.size());
+std::unique_ptr<TFormat> MakeSqliteFormat() {
+    return std::make_unique<TSqliteFormat>();
 }
 
 TColumnType SqlTypeOf(TValueType type) {

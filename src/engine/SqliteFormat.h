@@ -10,7 +10,7 @@ namespace tavrinel::engine {
 
 // Records for a SQLite table: the threads hand over each record's values as
 // they are, and the writing thread binds them to one prepared INSERT.
-std::unique_ptr<TFormat> MakeSqliteFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeSqliteFormat();
 
 // The SQL type of a field's values, and a table's columns typed so.
 TColumnType SqlTypeOf(TValueType type);

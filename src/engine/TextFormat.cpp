@@ -10,14 +10,15 @@ namespace {
 class TTextFormat final : public TFormat {
 public:
     explicit TTextFormat(const std::vector<TColumn>& columns) {
+        bool labelled = false;
         for (const TColumn& column : columns) {
             const bool block =
                 column.field == TField::NameBlock || column.field == TField::ContactBlock;
             std::string prefix;
             if (!block) {
-                if (!labelled_)
+                if (!labelled)
                     prefix = "\n";
-                labelled_ = true;
+                labelled = true;
                 prefix += std::string(InfoOf(column.field).label) + ": ";
             }
             prefixes_.push_back(std::move(prefix));
@@ -30,22 +31,17 @@ public:
     std::string Render(std::string_view value, TValueType) const override {
         return std::string(value);
     }
-
-    void AppendRecord(std::string& out, std::uint64_t index,
-                      const std::string_view* values) const override {
+    std::string Prefix(std::size_t column) const override { return prefixes_[column]; }
+    std::string Suffix(std::size_t column) const override { return suffixes_[column]; }
+    void OpenRecord(std::string& out, std::uint64_t index) const override {
         if (index > 0)
             out += '\n';
-        for (std::size_t i = 0; i < prefixes_.size(); ++i) {
-            out += prefixes_[i];
-            out += values[i];
-            out += suffixes_[i];
-        }
     }
+    void CloseRecord(std::string&, std::uint64_t) const override {}
 
 private:
     std::vector<std::string> prefixes_;
     std::vector<std::string> suffixes_;
-    bool labelled_ = false;
 };
 
 } // namespace
