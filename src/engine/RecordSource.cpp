@@ -255,7 +255,7 @@ std::vector<std::string> TRecordSource::JoinRuns(const TRowColumns& row,
     return runs;
 }
 
-TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
+std::string TRecordSource::RenderName(const TFieldReader& field) const {
     const TSelection& selection = plan_.selection;
     std::vector<std::string> values;
     for (const TField name : nameColumns_.fields) {
@@ -276,10 +276,10 @@ TPackedValues TRecordSource::RenderName(const TFieldReader& field) const {
         values.push_back(RomanisedField(field, SurnameRomanised, romanisedJoined_));
         values.push_back(field(column::Gender).toStdString());
     }
-    return TPackedValues(values);
+    return PackValues(values);
 }
 
-TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
+std::string TRecordSource::RenderAddress(const TFieldReader& field) const {
     const TSelection& selection = plan_.selection;
     std::vector<std::string> values;
     std::string isoCode;
@@ -307,7 +307,7 @@ TPackedValues TRecordSource::RenderAddress(const TFieldReader& field) const {
         values.push_back(identityNumbers_->PlaceCode(field(column::Country), field(column::City),
                                                      field(column::Postcode)));
     }
-    return TPackedValues(values);
+    return PackValues(values);
 }
 
 void TRecordSource::IndexNameLines(TSharedDatabase& database) {
@@ -361,7 +361,7 @@ void TRecordSource::MakeUniqueUserNames() {
     uniqueUserNames_.resize(lines);
     const std::size_t facts = nameColumns_.runs;
     for (std::uint32_t line = 0; line < lines; ++line) {
-        const TPackedValues& row = names_->Row(rows[line]);
+        const TPackedValues row = names_->Row(rows[line]);
         Random random = RecordRandom(plan_.seed, TStream::Username, line);
         const std::string_view given = row[facts + GivenAscii];
         const std::string_view surname = row[facts + SurnameAscii];
@@ -400,7 +400,7 @@ TRecordSource::TDraw TRecordSource::Draw(std::uint64_t index) const {
 std::string TRecordSource::UserName(std::uint64_t index, const TDraw& draw) const {
     if (!uniqueUserNames_.empty())
         return uniqueUserNames_[draw.line];
-    const TPackedValues& row = names_->Row(draw.name);
+    const TPackedValues row = names_->Row(draw.name);
     Random random = RecordRandom(plan_.seed, TStream::Username, index);
     return EmailLocalPart(row[nameColumns_.runs + GivenAscii],
                           row[nameColumns_.runs + SurnameAscii], random);
@@ -422,8 +422,8 @@ void TRecordSource::MakeRecordFields(std::uint64_t index, const TDraw& draw,
     std::optional<TIdentityNumbers::TNumbers> numbers;
     const auto identityNumbers = [&]() -> const TIdentityNumbers::TNumbers& {
         if (!numbers) {
-            const TPackedValues& name = names_->Row(draw.name);
-            const TPackedValues& address = addresses_->Row(draw.address);
+            const TPackedValues name = names_->Row(draw.name);
+            const TPackedValues address = addresses_->Row(draw.address);
             const std::size_t nameFacts = nameColumns_.runs;
             const std::size_t addressFacts = addressColumns_.runs;
             numbers = identityNumbers_->Draw(
@@ -492,12 +492,13 @@ void TRecordSource::Append(std::string& out, std::uint64_t first, std::uint64_t 
     for (std::uint64_t index = first; index < last; ++index) {
         const TDraw& draw = draws[index - first];
         MakeRecordFields(index, draw, recordValues);
-        const TPackedValues& name = names_->Row(draw.name);
-        const TPackedValues* address = addresses_ ? &addresses_->Row(draw.address) : nullptr;
+        const TPackedValues name = names_->Row(draw.name);
+        // No address row: the pieces never name one.
+        const TPackedValues address = addresses_ ? addresses_->Row(draw.address) : name;
         format_.OpenRecord(out, index);
         for (const TPiece& piece : pieces_) {
             out += piece.source == TFieldSource::NameRow      ? name[piece.index]
-                   : piece.source == TFieldSource::AddressRow ? (*address)[piece.index]
+                   : piece.source == TFieldSource::AddressRow ? address[piece.index]
                                                               : recordValues[piece.index];
         }
         format_.CloseRecord(out, index);

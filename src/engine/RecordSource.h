@@ -62,8 +62,8 @@ private:
     QString AddressSelect() const;
     std::vector<std::string> JoinRuns(const TRowColumns& row,
                                       const std::vector<std::string>& rendered) const;
-    TPackedValues RenderName(const TFieldReader& field) const;
-    TPackedValues RenderAddress(const TFieldReader& field) const;
+    std::string RenderName(const TFieldReader& field) const;
+    std::string RenderAddress(const TFieldReader& field) const;
     std::string E164Field(const TFieldReader& field, const std::string& isoCode) const;
     std::uint32_t RowOfLine(std::uint32_t line) const;
     TDraw Draw(std::uint64_t index) const;

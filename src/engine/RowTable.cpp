@@ -4,6 +4,7 @@
 #include "store/SQLConnection.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace tavrinel::engine {
 
@@ -11,6 +12,7 @@ namespace {
 
 // Rows are read by rowid in lists of this many, one statement a list.
 constexpr std::size_t RowsPerQuery = 500;
+constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
 
 // The stretches stand for the table while they end at its last rowid, found
 // without reading its rows. (Counting the rows would read every page of the
@@ -78,7 +80,7 @@ TRowTable::TRowTable(TSharedDatabase& database, QString table, TRowIds rowIds, Q
                      TRender render)
     : database_(database), table_(std::move(table)), select_(std::move(select)),
       render_(std::move(render)), rowIds_(std::move(rowIds)),
-      slots_(std::make_unique<std::atomic<const TPackedValues*>[]>(rowIds_.Count())) {}
+      slots_(std::make_unique<std::atomic<const char*>[]>(rowIds_.Count())) {}
 
 void TRowTable::Load(std::vector<std::uint32_t> rows) const {
     std::erase_if(rows, [this](std::uint32_t row) {
@@ -94,7 +96,7 @@ void TRowTable::Load(std::vector<std::uint32_t> rows) const {
     // Rendering may be slow (romanising, checking numbers), so it runs
     // outside the database's lock, on the calling thread.
     for (std::size_t i = 0; i < rows.size(); ++i)
-        Publish(rows[i], std::make_unique<TPackedValues>(render_(FieldsOf(records[i]))));
+        Publish(rows[i], render_(FieldsOf(records[i])));
 }
 
 std::vector<TRecord> TRowTable::Fetch(const std::vector<std::uint32_t>& rows) const {
@@ -116,13 +118,20 @@ std::vector<TRecord> TRowTable::Fetch(const std::vector<std::uint32_t>& rows) co
     return records;
 }
 
-void TRowTable::Publish(std::uint32_t row, std::unique_ptr<TPackedValues> values) const {
+void TRowTable::Publish(std::uint32_t row, const std::string& packed) const {
     const std::lock_guard lock(ownedLock_);
     // Another thread may have rendered the same row meanwhile; the first stays.
     if (slots_[row].load(std::memory_order_relaxed) != nullptr)
         return;
-    slots_[row].store(values.get(), std::memory_order_release);
-    owned_.push_back(std::move(values));
+    if (chunks_.empty() || chunkUsed_ + packed.size() > chunkSize_) {
+        chunkSize_ = std::max(ChunkBytes, packed.size());
+        chunks_.push_back(std::make_unique<char[]>(chunkSize_));
+        chunkUsed_ = 0;
+    }
+    char* place = chunks_.back().get() + chunkUsed_;
+    std::memcpy(place, packed.data(), packed.size());
+    chunkUsed_ += packed.size();
+    slots_[row].store(place, std::memory_order_release);
 }
 
 } // namespace tavrinel::engine

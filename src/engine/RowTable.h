@@ -60,7 +60,8 @@ TRowIds ReadRowIds(TSharedDatabase& database, const TRowFilter& filter);
 // row once.
 class TRowTable {
 public:
-    using TRender = std::function<TPackedValues(const TFieldReader& field)>;
+    // A row's values packed by PackValues.
+    using TRender = std::function<std::string(const TFieldReader& field)>;
 
     // `select` reads rows of `table` ("SELECT ... FROM table [JOIN ...]"),
     // with the table's own columns by their names.
@@ -74,24 +75,28 @@ public:
     void Load(std::vector<std::uint32_t> rows) const;
 
     // A row that Load has seen.
-    const TPackedValues& Row(std::uint32_t row) const {
-        return *slots_[row].load(std::memory_order_acquire);
+    TPackedValues Row(std::uint32_t row) const {
+        return TPackedValues(slots_[row].load(std::memory_order_acquire));
     }
 
 private:
     std::vector<TRecord> Fetch(const std::vector<std::uint32_t>& rows) const;
-    void Publish(std::uint32_t row, std::unique_ptr<TPackedValues> values) const;
+    void Publish(std::uint32_t row, const std::string& packed) const;
 
     TSharedDatabase& database_;
     QString table_;
     QString select_;
     TRender render_;
     TRowIds rowIds_;
-    std::unique_ptr<std::atomic<const TPackedValues*>[]> slots_;
+    std::unique_ptr<std::atomic<const char*>[]> slots_;
     // Loading fills the table in behind a const face: the rows are the same
     // whoever loads them first.
+    // Rows lie one after another in large chunks, in the order they were
+    // loaded, so neighbouring records often touch neighbouring memory.
     mutable std::mutex ownedLock_;
-    mutable std::vector<std::unique_ptr<TPackedValues>> owned_;
+    mutable std::vector<std::unique_ptr<char[]>> chunks_;
+    mutable std::size_t chunkSize_ = 0;
+    mutable std::size_t chunkUsed_ = 0;
 };
 
 } // namespace tavrinel::engine
