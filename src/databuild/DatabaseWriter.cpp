@@ -1,8 +1,8 @@
 #include "DatabaseWriter.h"
 
+#include "DatabaseFile.h"
 #include "DerivedTables.h"
 #include "SourceError.h"
-#include "store/SqliteHandles.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,9 +10,6 @@
 namespace tavrinel::databuild {
 
 namespace {
-
-using Database = DatabaseHandle;
-using Statement = StatementHandle;
 
 const char* const Schema = R"(
 CREATE TABLE RNames(
@@ -43,72 +40,30 @@ CREATE TABLE RPlace(
     IdCode TEXT NOT NULL);
 )";
 
-class Writer {
-public:
-    explicit Writer(const QString& path) {
-        sqlite3* raw = nullptr;
-        const int rc = sqlite3_open_v2(path.toUtf8().constData(), &raw,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-        db_.reset(raw);
-        Check(rc);
-    }
-
-    void Execute(const char* sql) {
-        Check(sqlite3_exec(db_.get(), sql, nullptr, nullptr, nullptr));
-    }
-
-    Statement Prepare(const char* sql) {
-        sqlite3_stmt* raw = nullptr;
-        Check(sqlite3_prepare_v2(db_.get(), sql, -1, &raw, nullptr));
-        return Statement(raw);
-    }
-
-    void Insert(sqlite3_stmt* statement, std::initializer_list<const QString*> values) {
-        int index = 1;
-        for (const QString* value : values) {
-            const QByteArray utf8 = value->toUtf8();
-            Check(sqlite3_bind_text(statement, index++, utf8.constData(),
-                                    static_cast<int>(utf8.size()), SQLITE_TRANSIENT));
-        }
-        if (sqlite3_step(statement) != SQLITE_DONE)
-            Check(sqlite3_errcode(db_.get()));
-        Check(sqlite3_reset(statement));
-    }
-
-private:
-    void Check(int rc) {
-        if (rc != SQLITE_OK)
-            throw SourceError(
-                QStringLiteral("writing the database failed: %1")
-                    .arg(QString::fromUtf8(db_ ? sqlite3_errmsg(db_.get()) : sqlite3_errstr(rc))));
-    }
-
-    Database db_;
-};
-
-void WriteRows(Writer& writer, const DatabaseContent& content) {
+void WriteRows(TDatabaseFile& writer, const DatabaseContent& content) {
     writer.Execute(Schema);
     // The version of the content, which tavrinel-generate --version shows: a
     // seed gives the same records from every database of one version.
     writer.Execute(("PRAGMA user_version=" + std::to_string(DatabaseVersion)).c_str());
     writer.Execute("BEGIN");
-    const Statement names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
+    const StatementHandle names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
     for (const NameRow& row : content.names)
-        writer.Insert(names.get(), {&row.nameSet, &row.gender, &row.givenName, &row.middleInitial,
-                                    &row.surname});
-    const Statement addresses = writer.Prepare("INSERT INTO RAddress VALUES(?, ?, ?, ?, ?, ?)");
+        writer.Insert(names.get(),
+                      {row.nameSet, row.gender, row.givenName, row.middleInitial, row.surname});
+    const StatementHandle addresses =
+        writer.Prepare("INSERT INTO RAddress VALUES(?, ?, ?, ?, ?, ?)");
     for (const AddressRow& row : content.addresses)
-        writer.Insert(addresses.get(), {&row.country, &row.street, &row.city, &row.state,
-                                        &row.zipCode, &row.telephone});
-    const Statement countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
+        writer.Insert(addresses.get(),
+                      {row.country, row.street, row.city, row.state, row.zipCode, row.telephone});
+    const StatementHandle countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
     for (const CountryRow& row : content.countries)
-        writer.Insert(countries.get(), {&row.country, &row.isoCode, &row.callingCode});
-    const Statement banks = writer.Prepare("INSERT INTO RBank VALUES(?, ?, ?)");
+        writer.Insert(countries.get(), {row.country, row.isoCode, row.callingCode});
+    const StatementHandle banks = writer.Prepare("INSERT INTO RBank VALUES(?, ?, ?)");
     for (const BankRow& row : content.banks)
-        writer.Insert(banks.get(), {&row.isoCode, &row.code, &row.bank});
-    const Statement placeCodes = writer.Prepare("INSERT INTO RPlace VALUES(?, ?, ?, ?)");
+        writer.Insert(banks.get(), {row.isoCode, row.code, row.bank});
+    const StatementHandle placeCodes = writer.Prepare("INSERT INTO RPlace VALUES(?, ?, ?, ?)");
     for (const PlaceCodeRow& row : content.placeCodes)
-        writer.Insert(placeCodes.get(), {&row.country, &row.city, &row.zipCode, &row.idCode});
+        writer.Insert(placeCodes.get(), {row.country, row.city, row.zipCode, row.idCode});
     // The queries filter by category and gender or by country; these indexes
     // let them visit only the matching rows (see bench/). A record's address
     // finds its place code by country, city and postcode, one place each.
@@ -150,7 +105,7 @@ void WriteDatabase(const QString& path, const DatabaseContent& content) {
     const QString partial = path + QStringLiteral(".partial");
     QFile::remove(partial);
     {
-        Writer writer(partial);
+        TDatabaseFile writer(partial, TDatabaseFile::TOpening::CreateIfMissing);
         WriteRows(writer, content);
     }
     WriteDerivedTables(partial);
