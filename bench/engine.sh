@@ -7,7 +7,8 @@
 #                `cat FILE` moving the same bytes through the same pipe, and
 #                -o /dev/null;
 #   cores        -o /dev/null with --threads 1, 2 and one per core;
-#   identities   --identity --info both vs faker writing the same fields;
+#   identities   --identity --info both vs faker writing the same fields, and
+#                what national identity numbers and bank accounts add;
 #   memory       peak resident set size for short and long runs, 1 and 2 threads.
 #
 #   bash bench/engine.sh [build-dir]     (default build/rel, a Release build)
@@ -96,6 +97,12 @@ hyperfine --warmup 1 --runs "$runs" --export-json "$work/identity.json" \
     -n "tavrinel-generate --identity" "$run --count $identity_records --info both --identity --output jsonl > /dev/null" \
     -n "faker, same fields" "node $work/faker.mjs $identity_records identity > /dev/null" >/dev/null
 table "whole identities, $identity_records records" "$work/identity.json" "$identity_records"
+
+# What national identity numbers and bank accounts add to a whole identity.
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/numbers.json" \
+    -n "identity without the numbers" "$run --count $identity_records --info both --with email,username,birthdate,age,phone-e164,country-code --output jsonl -o /dev/null" \
+    -n "identity with national-id and bank-account" "$run --count $identity_records --info both --identity --output jsonl -o /dev/null" >/dev/null
+table "identity numbers and bank accounts, $identity_records records" "$work/numbers.json" "$identity_records"
 
 echo
 echo "### peak memory (maximum resident set size)"
