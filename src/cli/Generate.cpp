@@ -2,14 +2,11 @@
 
 #include "DatabaseLocation.h"
 #include "Options.h"
-#include "OutputSink.h"
 #include "Progress.h"
 #include "engine/Columns.h"
-#include "engine/Engine.h"
-#include "engine/OutputFile.h"
-#include "engine/RecordSource.h"
-#include "engine/RunError.h"
-#include "engine/SqliteFormat.h"
+#include "engine/Errors.h"
+#include "engine/OutputSink.h"
+#include "engine/WriteRun.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
@@ -75,86 +72,19 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-std::unique_ptr<engine::TFormat> MakeFormat(const TOptions& options,
-                                            const std::vector<engine::TColumn>& columns) {
-    switch (options.format) {
-    case TOutputFormat::Text:
-        return engine::MakeTextFormat(columns);
-    case TOutputFormat::Csv:
-        return engine::MakeCsvFormat(columns);
-    case TOutputFormat::Json:
-        return engine::MakeJsonFormat(columns);
-    case TOutputFormat::Sql:
-        return engine::MakeSqlFormat(columns, options.sql, options.count);
-    case TOutputFormat::Sqlite:
-        return engine::MakeSqliteFormat();
-    case TOutputFormat::JsonLines:
-        break;
-    }
-    return engine::MakeJsonLinesFormat(columns);
-}
-
 engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
     engine::TRecordPlan plan;
-    plan.selection = options.selection;
-    plan.columns =
-        options.columns.empty()
-            ? engine::DefaultColumns(options.format, options.selection, options.identity.fields)
-            : options.columns;
+    plan.people = options.people;
+    plan.nameLayout = options.nameLayout;
+    plan.columns = options.columns.empty()
+                       ? engine::DefaultColumns(options.output.format, options.contact,
+                                                options.identityFields)
+                       : options.columns;
     plan.seed = seed;
     plan.count = options.count;
     plan.unique = options.unique;
-    plan.ages = options.identity.ages;
-    plan.asOf = options.identity.asOf;
-    plan.syntheticIds = options.identity.syntheticIds;
+    plan.syntheticIds = options.syntheticIds;
     return plan;
-}
-
-class TFileSink final : public engine::TByteSink {
-public:
-    explicit TFileSink(TOutputSink& output) : output_(output) {}
-    void Write(std::string_view bytes) override { output_.Write(bytes); }
-
-private:
-    TOutputSink& output_;
-};
-
-// A file named by -o is replaced only once the whole run is written, and
-// never when it is the database itself.
-struct TOpenedOutput {
-    TOpenedOutput(const TOptions& options, const std::string& database, const TConsole& console)
-        : file(options.outputFile, database),
-          // Tests hand in a stream of their own as standard output.
-          output(options.outputFile.empty() ? fileno(console.out) : file.Descriptor(),
-                 file.Name()) {
-        engine::PrepareForLargeWrites(options.outputFile.empty() ? fileno(console.out)
-                                                                 : file.Descriptor());
-    }
-    void Finish() {
-        output.Flush();
-        file.Commit();
-    }
-
-    engine::TOutputFile file;
-    TOutputSink output;
-};
-
-// Into a copy of the file, which replaces it only once the whole table is
-// written: a run cut short leaves the file as it was.
-void WriteSqlite(const TOptions& options, const engine::TRecordPlan& plan,
-                 const std::string& database, const engine::TRecordSource& source,
-                 const engine::TFormat& format, const engine::TStretch& stretch,
-                 const engine::TWriteSettings& settings) {
-    engine::TOutputFile file(options.outputFile, database, true);
-    {
-        engine::TSqliteTableWriter writer(file.WritePath(), options.sql.table,
-                                          engine::SqlColumnsOf(plan.columns), options.existingTable,
-                                          options.outputFile);
-        engine::TSqliteSink sink(writer, plan.columns.size());
-        engine::WriteStretch(source, format, stretch, settings, sink);
-        writer.Commit();
-    }
-    file.Commit();
 }
 
 unsigned ThreadsFor(const TOptions& options) {
@@ -176,34 +106,27 @@ int Run(const TOptions& options, const TConsole& console) {
         return TRunError(database + ": " + error.what() + hint);
     };
     try {
+        // Tests hand in a stream of their own as standard output.
+        engine::TOutputRequest output = options.output;
+        output.standardOutput = fileno(console.out);
         if (options.listing != TListing::None) {
             const std::string listed = ListValues(connection, options.listing);
-            TOpenedOutput opened(options, database, console);
-            opened.output.Write(listed);
+            engine::TOpenedOutput opened(output.path, database, output.standardOutput);
+            opened.Sink().Write(listed);
             opened.Finish();
             return 0;
         }
         const engine::TRecordPlan plan =
             PlanOf(options, options.seed ? *options.seed : FreshSeed());
-        const std::unique_ptr<engine::TFormat> format = MakeFormat(options, plan.columns);
-        engine::TSharedDatabase shared{connection, {}};
-        const engine::TRecordSource source(shared, plan, *format, database);
-        const engine::TStretch stretch =
-            engine::ShardOf(options.count, options.shard, options.shards);
         TProgress progress(console.err, console.errIsTerminal);
         engine::TWriteSettings settings;
         settings.threads = ThreadsFor(options);
         settings.progress = [&progress](std::uint64_t written) {
             progress.Written(written);
         };
-        if (options.format == TOutputFormat::Sqlite) {
-            WriteSqlite(options, plan, database, source, *format, stretch, settings);
-            return 0;
-        }
-        TOpenedOutput opened(options, database, console);
-        TFileSink sink(opened.output);
-        engine::WriteStretch(source, *format, stretch, settings, sink);
-        opened.Finish();
+        engine::WriteRun(connection, database, plan, output,
+                         engine::ShardOf(options.count, options.shard, options.shards),
+                         settings);
     } catch (const EDatabaseError& error) {
         throw withHint(error);
     }
@@ -238,7 +161,7 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
     try {
         const TCommandLine commandLine = ParseCommandLine(argc, argv);
         if (commandLine.printInstead) {
-            TOutputSink output(fileno(console.out), "standard output");
+            engine::TOutputSink output(fileno(console.out), "standard output");
             output.Write(*commandLine.printInstead);
             if (commandLine.version)
                 output.Write(DatabaseVersionLine(commandLine.options));
@@ -246,23 +169,11 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
             return 0;
         }
         return Run(commandLine.options, console);
-    } catch (const TUsageError& error) {
-        PrintError(console, error.what());
-        return 2;
-    } catch (const engine::TOutputRefused& refusal) {
-        PrintError(console, Program + ": " + refusal.what());
-        return 2;
-    } catch (const TRunError& error) {
-        PrintError(console, Program + ": " + error.what());
-        return 1;
-    } catch (const engine::TOutputError& error) {
-        PrintError(console, Program + ": " + error.what());
-        return 1;
-    } catch (const engine::TSqlError& error) {
-        PrintError(console, Program + ": " + error.what());
-        return 1;
-    } catch (const engine::TReaderGone&) {
-        return 0;
+    } catch (const engine::TExitError& error) {
+        // A reader that went away leaves nothing to say.
+        if (*error.what() != '\0')
+            PrintError(console, Program + ": " + error.what());
+        return error.Status();
     }
 }
 

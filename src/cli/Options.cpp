@@ -18,21 +18,29 @@ const std::string Program = "tavrinel-generate";
 
 template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
 
-const TWords<TNameFormat> NameFormats = {{"first", TNameFormat::FirstName},
-                                         {"last", TNameFormat::LastName},
-                                         {"full", TNameFormat::FirstAndLast},
-                                         {"initial", TNameFormat::FirstInitialLast}};
-const TWords<TGender> Genders = {
-    {"male", TGender::Male}, {"female", TGender::Female}, {"either", TGender::Either}};
-const TWords<std::optional<TInformationKind>> InformationKinds = {
-    {"none", std::nullopt},
-    {"address", TInformationKind::Address},
-    {"phone", TInformationKind::Telephone},
-    {"both", TInformationKind::AddressAndTelephone}};
-const TWords<TOutputFormat> Formats = {
-    {"text", TOutputFormat::Text}, {"csv", TOutputFormat::Csv},
-    {"json", TOutputFormat::Json}, {"jsonl", TOutputFormat::JsonLines},
-    {"sql", TOutputFormat::Sql},   {"sqlite", TOutputFormat::Sqlite}};
+using engine::TGenderFilter;
+using engine::TNameLayout;
+const TWords<TNameLayout> NameFormats = {{"first", TNameLayout::First},
+                                         {"last", TNameLayout::Last},
+                                         {"full", TNameLayout::Full},
+                                         {"initial", TNameLayout::FirstInitialLast}};
+const TWords<TGenderFilter> Genders = {{"male", TGenderFilter::Male},
+                                       {"female", TGenderFilter::Female},
+                                       {"either", TGenderFilter::Either}};
+const TWords<engine::TContactLines> InformationKinds = {{"none", {false, false}},
+                                                        {"address", {true, false}},
+                                                        {"phone", {false, true}},
+                                                        {"both", {true, true}}};
+struct TFormatWord {
+    TOutputFormat format;
+    engine::TJsonLayout layout = engine::TJsonLayout::Array;
+};
+const TWords<TFormatWord> Formats = {{"text", {TOutputFormat::Text}},
+                                     {"csv", {TOutputFormat::Csv}},
+                                     {"json", {TOutputFormat::Json}},
+                                     {"jsonl", {TOutputFormat::Json, engine::TJsonLayout::Lines}},
+                                     {"sql", {TOutputFormat::Sql}},
+                                     {"sqlite", {TOutputFormat::Sqlite}}};
 const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
                                            {"mysql", "mysql"},
                                            {"sqlite", "sqlite"},
@@ -40,24 +48,18 @@ const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
-// A --with word names one field, or a number with its kind.
-struct TIdentityWord {
-    TField field;
-    std::optional<TField> kind;
-};
-const TWords<TIdentityWord> IdentityFields = {
-    {"email", {TField::Email, {}}},
-    {"username", {TField::Username, {}}},
-    {"birthdate", {TField::Birthdate, {}}},
-    {"age", {TField::Age, {}}},
-    {"phone-e164", {TField::PhoneE164, {}}},
-    {"country-code", {TField::CountryCode, {}}},
-    {"national-id", {TField::NationalId, TField::NationalIdKind}},
-    {"bank-account", {TField::BankAccount, TField::BankAccountKind}}};
 
 template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
     std::string text;
     for (const auto& [word, value] : words)
+        text += (text.empty() ? "" : separator) + std::string(word);
+    return text;
+}
+
+// The --with words come from the field table.
+std::string WithWordsAccepted(const char* separator) {
+    std::string text;
+    for (const std::string_view word : engine::WithWords())
         text += (text.empty() ? "" : separator) + std::string(word);
     return text;
 }
@@ -89,7 +91,7 @@ std::string FieldsAccepted() {
 
 [[noreturn]] void Reject(const char* option, const std::string& value,
                          const std::string& accepted) {
-    throw TUsageError(Program + ": " + option + " \"" + value +
+    throw TUsageError(std::string(option) + " \"" + value +
                       "\" is unknown; accepted: " + accepted);
 }
 
@@ -120,14 +122,14 @@ std::uint64_t WholeNumber(const std::string& text, const char* option, const cha
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
     if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
-        throw TUsageError(Program + ": " + option + " \"" + text + "\" is not " + accepted);
+        throw TUsageError(std::string(option) + " \"" + text + "\" is not " + accepted);
     return value;
 }
 
 void SetShard(TOptions& options, const std::string& text) {
     const auto slash = text.find('/');
     const auto bad = [&] {
-        return TUsageError(Program + ": --shard \"" + text + "\" is not " + ShardAccepted);
+        return TUsageError("--shard \"" + text + "\" is not " + ShardAccepted);
     };
     if (slash == std::string::npos)
         throw bad();
@@ -144,10 +146,10 @@ void SetShard(TOptions& options, const std::string& text) {
 // "field[:name],..." into columns; every name once.
 std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat format) {
     const auto reject = [](const std::string& why) {
-        return TUsageError(Program + ": --columns " + why + "; available: " + FieldsAccepted());
+        return TUsageError("--columns " + why + "; available: " + FieldsAccepted());
     };
     if (format == TOutputFormat::Text)
-        throw TUsageError(Program + ": --columns does not apply to --output text, which keeps the "
+        throw TUsageError("--columns does not apply to --output text, which keeps the "
                                     "window's layout; choose csv, json, jsonl, sql or sqlite");
     std::vector<engine::TColumn> columns;
     for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
@@ -171,28 +173,28 @@ std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat fo
     return columns;
 }
 
-QStringList CategoryCaptionsOf(const std::vector<std::string>& arguments) {
-    QStringList captions;
+std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments) {
+    std::vector<std::string> captions;
     for (const std::string& argument : arguments) {
         for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
             const std::string name = part.trimmed().toStdString();
             const qsizetype index = IndexIn(CategoryCaptions(), name);
             if (index < 0)
                 Reject("--category", name, CategoriesAccepted());
-            captions.append(CategoryCaptions().at(index));
+            captions.push_back(CategoryCaptions().at(index).toStdString());
         }
     }
     return captions;
 }
 
-void SetCountry(TSelection& selection, const std::string& country) {
+// The country as the database spells it; empty for "random".
+std::string CountryOf(const std::string& country) {
     if (SameWord(country, QStringLiteral("random")))
-        return;
+        return {};
     const qsizetype index = IndexIn(CountryNames(), country);
     if (index < 0)
         Reject("--country", country, CountriesAccepted());
-    selection.countryIndex = static_cast<int>(index) + 1;
-    selection.country = CountryNames().at(index);
+    return CountryNames().at(index).toStdString();
 }
 
 // What each option accepts, to finish CLI11's own messages (a missing value).
@@ -207,7 +209,7 @@ std::string AcceptedFor(const std::string& option) {
         {"--seed", SeedAccepted},
         {"--output", Alternatives(Formats, ", ")},
         {"--list", Alternatives(Listings, ", ")},
-        {"--with", Alternatives(IdentityFields, ", ")},
+        {"--with", WithWordsAccepted(", ")},
         {"--age", AgesAccepted},
         {"--as-of", DateAccepted},
         {"--threads", ThreadsAccepted},
@@ -232,8 +234,8 @@ std::string UsageMessage(const CLI::ParseError& error) {
     const std::string option = message.substr(0, message.find(':'));
     const std::string accepted = AcceptedFor(option);
     if (dynamic_cast<const CLI::ArgumentMismatch*>(&error) && !accepted.empty())
-        return Program + ": " + option + " needs a value; accepted: " + accepted;
-    return Program + ": " + message + " (see --help)";
+        return option + " needs a value; accepted: " + accepted;
+    return message + " (see --help)";
 }
 
 struct TRawOptions {
@@ -305,7 +307,7 @@ void Declare(CLI::App& app, TRawOptions& raw) {
         ->type_name(Alternatives(Listings, "|"));
     app.add_option("--with", raw.identityFields,
                    "Identity fields after the others; repeat it or give a comma list")
-        ->type_name(Alternatives(IdentityFields, ","));
+        ->type_name(WithWordsAccepted(","));
     app.add_flag("--identity", raw.wholeIdentity, "Every identity field of --with");
     app.add_flag("--synthetic-ids", raw.syntheticIds,
                  "National identity numbers only from the series reserved for test persons, "
@@ -349,98 +351,96 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                Joined(CountryNames()) + ".");
 }
 
-void Want(std::vector<TField>& fields, TField field) {
-    if (std::find(fields.begin(), fields.end(), field) == fields.end())
-        fields.push_back(field);
+void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
+    for (const TField field : wanted) {
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            fields.push_back(field);
+    }
 }
 
-TIdentityOptions IdentityOptionsOf(const TRawOptions& raw) {
-    TIdentityOptions identity;
+std::vector<TField> FieldsOfWithWord(const std::string& word) {
+    for (const std::string_view known : engine::WithWords()) {
+        if (SameWord(word, QString::fromLatin1(known.data(), qsizetype(known.size()))))
+            return engine::FieldsOfWithWord(known);
+    }
+    Reject("--with", word, WithWordsAccepted(", "));
+}
+
+// In the order records carry them, whatever the order asked in.
+std::vector<TField> IdentityFieldsOf(const TRawOptions& raw) {
     std::vector<TField> wanted;
-    for (const auto& [word, fields] : IdentityFields) {
-        if (raw.wholeIdentity) {
-            Want(wanted, fields.field);
-            if (fields.kind)
-                Want(wanted, *fields.kind);
-        }
-    }
+    if (raw.wholeIdentity)
+        Want(wanted, engine::IdentityFields());
     for (const std::string& argument : raw.identityFields) {
-        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
-            const TIdentityWord word =
-                WordValue(IdentityFields, part.trimmed().toStdString(), "--with");
-            Want(wanted, word.field);
-            if (word.kind)
-                Want(wanted, *word.kind);
-        }
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(',')))
+            Want(wanted, FieldsOfWithWord(part.trimmed().toStdString()));
     }
-    // In the order records carry them, whatever the order asked in.
+    std::vector<TField> ordered;
     for (const TField field : engine::NameableFields()) {
         if (std::find(wanted.begin(), wanted.end(), field) != wanted.end())
-            identity.fields.push_back(field);
+            ordered.push_back(field);
     }
-    identity.syntheticIds = raw.syntheticIds;
+    return ordered;
+}
+
+void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
     const std::optional<TAgeRange> ages = ParseAgeRange(raw.ages);
     if (!ages)
-        throw TUsageError(Program + ": --age \"" + raw.ages + "\" is not " + AgesAccepted);
-    identity.ages = *ages;
+        throw TUsageError("--age \"" + raw.ages + "\" is not " + AgesAccepted);
+    people.ages = *ages;
     const std::optional<QDate> asOf =
         raw.asOf.empty() ? QDate::currentDate() : ParseIsoDate(raw.asOf);
     if (!asOf)
-        throw TUsageError(Program + ": --as-of \"" + raw.asOf + "\" is not " + DateAccepted);
-    identity.asOf = *asOf;
-    return identity;
+        throw TUsageError("--as-of \"" + raw.asOf + "\" is not " + DateAccepted);
+    people.asOf = *asOf;
 }
 
-void SetDatabaseOutput(TOptions& options, const TRawOptions& raw) {
-    options.sql.dialect = std::string(WordValue(Dialects, raw.dialect, "--dialect"));
+void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
+    output.sql.dialect = std::string(WordValue(Dialects, raw.dialect, "--dialect"));
     if (raw.table.empty() || raw.table.find('\0') != std::string::npos)
-        throw TUsageError(Program + ": --table \"" + raw.table + "\" is not a table name");
-    options.sql.table = raw.table;
-    options.sql.createTable = raw.createTable;
-    options.sql.batch = WholeNumber(raw.batch, "--batch", BatchAccepted, 1, 1000000);
+        throw TUsageError("--table \"" + raw.table + "\" is not a table name");
+    output.sql.table = raw.table;
+    output.sql.createTable = raw.createTable;
+    output.sql.batch = WholeNumber(raw.batch, "--batch", BatchAccepted, 1, 1000000);
     if (raw.append && raw.replace)
-        throw TUsageError(Program + ": --append and --replace exclude each other; choose one");
-    options.existingTable = raw.append    ? engine::TExistingTable::Append
+        throw TUsageError("--append and --replace exclude each other; choose one");
+    output.existingTable = raw.append    ? engine::TExistingTable::Append
                             : raw.replace ? engine::TExistingTable::Replace
                                           : engine::TExistingTable::Refuse;
-    if (options.format == TOutputFormat::Sqlite && options.outputFile.empty())
-        throw TUsageError(Program +
-                          ": --output sqlite writes into a database file; name it with -o FILE");
+    if (output.format == TOutputFormat::Sqlite && output.path.empty())
+        throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
 }
 
 TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
-    TSelection& selection = options.selection;
-    selection.nameFormat = WordValue(NameFormats, raw.nameFormat, "--name-format");
-    selection.gender = WordValue(Genders, raw.gender, "--gender");
-    selection.categories = CategoryCaptionsOf(raw.categories);
-    selection.categoryMode =
-        selection.categories.isEmpty() ? TCategoryMode::All : TCategoryMode::Specific;
-    const std::optional<TInformationKind> kind = WordValue(InformationKinds, raw.info, "--info");
-    selection.includeInformation = kind.has_value();
-    selection.informationKind = kind.value_or(TInformationKind::AddressAndTelephone);
-    SetCountry(selection, raw.country);
-    selection.country =
-        selection.countryIndex == 0 ? QStringLiteral("Random country") : selection.country;
+    options.nameLayout = WordValue(NameFormats, raw.nameFormat, "--name-format");
+    options.people.gender = WordValue(Genders, raw.gender, "--gender");
+    options.people.categories = CategoryCaptionsOf(raw.categories);
+    options.contact = WordValue(InformationKinds, raw.info, "--info");
+    options.people.country = CountryOf(raw.country);
 
     options.count = WholeNumber(raw.count, "--count", CountAccepted, 1);
     if (!raw.seed.empty())
         options.seed = WholeNumber(raw.seed, "--seed", SeedAccepted, 0);
     options.unique = raw.unique;
-    options.format = WordValue(Formats, raw.format, "--output");
-    options.outputFile = raw.outputFile;
+    const TFormatWord format = WordValue(Formats, raw.format, "--output");
+    options.output.format = format.format;
+    options.output.jsonLayout = format.layout;
+    options.output.path = raw.outputFile;
     options.database = raw.database;
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
-    options.identity = IdentityOptionsOf(raw);
+    options.identityFields = IdentityFieldsOf(raw);
+    options.syntheticIds = raw.syntheticIds;
+    SetAges(options.people, raw);
     if (!raw.threads.empty())
         options.threads =
             static_cast<unsigned>(WholeNumber(raw.threads, "--threads", ThreadsAccepted, 1, 1024));
     if (!raw.shard.empty())
         SetShard(options, raw.shard);
     if (raw.columns)
-        options.columns = ColumnsOf(*raw.columns, options.format);
-    SetDatabaseOutput(options, raw);
+        options.columns = ColumnsOf(*raw.columns, options.output.format);
+    SetDatabaseOutput(options.output, raw);
     return options;
 }
 

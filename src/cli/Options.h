@@ -1,15 +1,13 @@
 #pragma once
 
+#include "engine/Columns.h"
+#include "engine/Errors.h"
 #include "engine/Fields.h"
-#include "engine/Format.h"
-#include "engine/SqliteTable.h"
-#include "generation/Identity.h"
-#include "generation/Selection.h"
+#include "engine/Plan.h"
+#include "engine/WriteRun.h"
 
-#include <QDate>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -18,43 +16,35 @@ namespace tavrinel::cli {
 using engine::TOutputFormat;
 enum class TListing { None, Categories, Countries };
 
-// The opt-in fields of a whole identity and the settings they are drawn with.
-struct TIdentityOptions {
-    // In the order records carry them.
-    std::vector<engine::TField> fields;
-    TAgeRange ages;
-    QDate asOf;
-    bool syntheticIds = false;
-};
-
-// Everything a run of tavrinel-generate was asked to do.
+// Everything a run of tavrinel-generate was asked to do, in the engine's terms.
 struct TOptions {
-    // The window's choices; categories hold the window's own captions.
-    TSelection selection;
+    // Categories keep the window's spelling of their captions.
+    engine::TPeopleFilter people;
+    engine::TNameLayout nameLayout = engine::TNameLayout::Full;
+    engine::TContactLines contact;
     std::uint64_t count = 1;
     std::optional<std::uint64_t> seed;
     bool unique = false;
-    TOutputFormat format = TOutputFormat::Text;
-    std::string outputFile; // empty: standard output
-    std::string database;   // empty: the usual places
+    // The format and the file (empty: standard output), SQL's settings.
+    engine::TOutputRequest output;
+    std::string database; // empty: the usual places
     TListing listing = TListing::None;
-    TIdentityOptions identity;
+    // The opt-in fields of --with and --identity, in the order records carry them.
+    std::vector<engine::TField> identityFields;
+    bool syntheticIds = false;
     // What --columns chose, in order; empty for the usual columns.
     std::vector<engine::TColumn> columns;
     // 0: one thread per core.
     unsigned threads = 0;
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
-    engine::TSqlSettings sql;
-    // With --output sqlite: what to do when the table is in the file already.
-    engine::TExistingTable existingTable = engine::TExistingTable::Refuse;
 };
 
 // A command line the program cannot follow. The message is the one line the
-// user sees; the exit status is 2.
-class TUsageError : public std::runtime_error {
+// user sees after the program's name; the exit status is 2.
+class TUsageError : public engine::TExitError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit TUsageError(const std::string& message) : engine::TExitError(message, 2) {}
 };
 
 // Either options to run with, or a text (help, version) to print instead.

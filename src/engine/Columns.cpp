@@ -1,12 +1,17 @@
 #include "Columns.h"
 
-#include "generation/RecordLines.h"
-
 #include <algorithm>
 
 namespace tavrinel::engine {
 
 namespace {
+
+void AddGroup(std::vector<TColumn>& columns, TFieldGroup group) {
+    for (const TField field : NameableFields()) {
+        if (InfoOf(field).group == group)
+            columns.push_back({field, std::string(InfoOf(field).key)});
+    }
+}
 
 void Add(std::vector<TColumn>& columns, TField field) {
     columns.push_back({field, std::string(InfoOf(field).key)});
@@ -14,25 +19,21 @@ void Add(std::vector<TColumn>& columns, TField field) {
 
 } // namespace
 
-std::vector<TColumn> DefaultColumns(TOutputFormat format, const TSelection& selection,
+std::vector<TColumn> DefaultColumns(TOutputFormat format, TContactLines contact,
                                     const std::vector<TField>& identityFields) {
     std::vector<TColumn> columns;
-    const bool text = format == TOutputFormat::Text;
-    if (text) {
+    if (format == TOutputFormat::Text) {
         Add(columns, TField::NameBlock);
-        if (selection.includeInformation)
-            Add(columns, TField::ContactBlock);
+        if (contact.address)
+            Add(columns, TField::AddressBlock);
+        if (contact.telephone)
+            Add(columns, TField::TelephoneBlock);
     } else {
-        for (const TField field : {TField::Category, TField::Gender, TField::GivenName,
-                                   TField::MiddleInitial, TField::Surname, TField::Name})
-            Add(columns, field);
-        if (selection.includeInformation && WantsAddress(selection.informationKind)) {
-            for (const TField field :
-                 {TField::Street, TField::City, TField::State, TField::Postcode, TField::Country})
-                Add(columns, field);
-        }
-        if (selection.includeInformation && WantsTelephone(selection.informationKind))
-            Add(columns, TField::Telephone);
+        AddGroup(columns, TFieldGroup::Name);
+        if (contact.address)
+            AddGroup(columns, TFieldGroup::Address);
+        if (contact.telephone)
+            AddGroup(columns, TFieldGroup::Telephone);
     }
     for (const TField field : NameableFields()) {
         if (std::find(identityFields.begin(), identityFields.end(), field) != identityFields.end())

@@ -13,7 +13,7 @@ public:
         header_ += "\r\n";
     }
 
-    std::string Render(std::string_view value, TValueType) const override {
+    std::string Render(std::string_view value, const TFieldInfo&) const override {
         return CsvField(value);
     }
     std::string Prefix(std::size_t column) const override { return column == 0 ? "" : ","; }

@@ -1,6 +1,7 @@
 #include "DerivedTables.h"
 
 #include "RowTable.h"
+#include "store/Schema.h"
 #include "store/SQLConnection.h"
 
 namespace tavrinel::engine {
@@ -10,13 +11,15 @@ TDerivedTables FindDerivedTables(TSharedDatabase& database) {
     const std::lock_guard lock(database.lock);
     TDataSet tables = database.connection.Execute(
         QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN "
-                       "('RNameRuns', 'RAddressRuns', 'RRomanised', 'RTelephone')"));
+                       "('%1', '%2', '%3', '%4')")
+            .arg(table::NameSegments, table::AddressSegments, table::Romanised,
+                 table::Telephones));
     for (bool more = !tables.IsEmpty(); more; more = tables.Next()) {
         const QString name = tables.FieldByName(QStringLiteral("name")).AsString();
-        found.nameRuns |= name == QLatin1String("RNameRuns");
-        found.addressRuns |= name == QLatin1String("RAddressRuns");
-        found.romanised |= name == QLatin1String("RRomanised");
-        found.telephones |= name == QLatin1String("RTelephone");
+        found.nameSegments |= name == QLatin1String(table::NameSegments);
+        found.addressSegments |= name == QLatin1String(table::AddressSegments);
+        found.romanised |= name == QLatin1String(table::Romanised);
+        found.telephones |= name == QLatin1String(table::Telephones);
     }
     return found;
 }

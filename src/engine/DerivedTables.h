@@ -9,8 +9,8 @@ struct TSharedDatabase;
 // reading every rowid, loading ICU, loading libphonenumber. A database
 // without them gives the same records, only more slowly.
 struct TDerivedTables {
-    bool nameRuns = false;
-    bool addressRuns = false;
+    bool nameSegments = false;
+    bool addressSegments = false;
     bool romanised = false;
     bool telephones = false;
 };

@@ -1,53 +1,130 @@
 #include "Fields.h"
 
+#include "FieldValues.h"
+#include "store/Schema.h"
+
+#include <algorithm>
 #include <array>
 
 namespace tavrinel::engine {
 
 namespace {
 
-using enum TValueType;
+using enum TFieldGroup;
 using enum TFieldSource;
+using TJsonType::Number;
+using TJsonType::String;
+using TColumnType::Date;
+using TColumnType::Integer;
+using TColumnType::Text;
+namespace value = field_value;
 
-constexpr std::array<TFieldInfo, FieldCount> Infos = {{
-    {"category", "Category", Text, NameRow},
-    {"gender", "Gender", Text, NameRow},
-    {"given_name", "Given name", Text, NameRow},
-    {"middle_initial", "Middle initial", Text, NameRow},
-    {"surname", "Surname", Text, NameRow},
-    {"name", "Name", Text, NameRow},
-    {"street", "Street", Text, AddressRow},
-    {"city", "City", Text, AddressRow},
-    {"state", "State", Text, AddressRow},
-    {"postcode", "Postcode", Text, AddressRow},
-    {"country", "Country", Text, AddressRow},
-    {"telephone", "Telephone", Text, AddressRow},
-    {"email", "E-mail", Text, Record},
-    {"username", "User name", Text, Record},
-    {"birthdate", "Date of birth", Date, Record},
-    {"age", "Age", Integer, Record},
-    {"phone_e164", "Phone (international)", Text, AddressRow},
-    {"country_code", "Country code", Text, AddressRow},
-    {"national_id", "National ID", Text, Record},
-    {"national_id_kind", "National ID kind", Text, Record},
-    {"bank_account", "Bank account", Text, Record},
-    {"bank_account_kind", "Bank account kind", Text, Record},
-    {"name_block", "", Text, NameRow},
-    {"contact_block", "", Text, AddressRow},
+constexpr TFieldInfo Stored(TField field, std::string_view key, std::string_view label,
+                            TFieldGroup group, TFieldSource source, const char* column) {
+    const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
+    return {field, key, label, group, source, column, nullptr, nullptr, stream, {}, String, Text,
+            false};
+}
+
+constexpr TFieldInfo FromRow(TField field, std::string_view key, std::string_view label,
+                             TFieldGroup group, TFieldSource source, TRowValue make,
+                             std::string_view withWord = {}, bool inIdentity = false) {
+    const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
+    return {field,   key,    label,    group, source,    nullptr, make, nullptr,
+            stream,  withWord, String, Text,  inIdentity};
+}
+
+constexpr TFieldInfo Drawn(TField field, std::string_view key, std::string_view label,
+                           TRecordValue draw, TStream stream, std::string_view withWord,
+                           TJsonType json = String, TColumnType sql = Text) {
+    return {field, key, label, Identity, Record, nullptr, nullptr, draw, stream, withWord, json,
+            sql,   true};
+}
+
+constexpr std::array<TFieldInfo, FieldCount> Table = {{
+    Stored(TField::Category, "category", "Category", Name, NameRow, column::Category),
+    Stored(TField::Gender, "gender", "Gender", Name, NameRow, column::Gender),
+    Stored(TField::GivenName, "given_name", "Given name", Name, NameRow, column::GivenName),
+    Stored(TField::MiddleInitial, "middle_initial", "Middle initial", Name, NameRow,
+           column::MiddleInitial),
+    Stored(TField::Surname, "surname", "Surname", Name, NameRow, column::Surname),
+    FromRow(TField::Name, "name", "Name", Name, NameRow, value::NameLine),
+    Stored(TField::Street, "street", "Street", Address, AddressRow, column::Street),
+    Stored(TField::City, "city", "City", Address, AddressRow, column::City),
+    Stored(TField::State, "state", "State", Address, AddressRow, column::State),
+    Stored(TField::Postcode, "postcode", "Postcode", Address, AddressRow, column::Postcode),
+    Stored(TField::Country, "country", "Country", Address, AddressRow, column::Country),
+    Stored(TField::Telephone, "telephone", "Telephone", Telephone, AddressRow, column::Telephone),
+    Drawn(TField::Email, "email", "E-mail", value::Email, TStream::Domain, "email"),
+    Drawn(TField::Username, "username", "User name", value::Username, TStream::Username,
+          "username"),
+    Drawn(TField::Birthdate, "birthdate", "Date of birth", value::Birthdate, TStream::Birthdate,
+          "birthdate", String, Date),
+    Drawn(TField::Age, "age", "Age", value::Age, TStream::Birthdate, "age", Number, Integer),
+    FromRow(TField::PhoneE164, "phone_e164", "Phone (international)", Identity, AddressRow,
+            value::PhoneE164, "phone-e164", true),
+    FromRow(TField::CountryCode, "country_code", "Country code", Identity, AddressRow,
+            value::CountryCode, "country-code", true),
+    Drawn(TField::NationalId, "national_id", "National ID", value::NationalId,
+          TStream::NationalId, "national-id"),
+    Drawn(TField::NationalIdKind, "national_id_kind", "National ID kind", value::NationalIdKind,
+          TStream::NationalId, "national-id"),
+    Drawn(TField::BankAccount, "bank_account", "Bank account", value::BankAccount,
+          TStream::BankAccount, "bank-account"),
+    Drawn(TField::BankAccountKind, "bank_account_kind", "Bank account kind",
+          value::BankAccountKind, TStream::BankAccount, "bank-account"),
+    FromRow(TField::NameBlock, "name_block", "", Block, NameRow, value::NameBlock),
+    FromRow(TField::AddressBlock, "address_block", "", Block, AddressRow, value::AddressBlock),
+    FromRow(TField::TelephoneBlock, "telephone_block", "", Block, AddressRow,
+            value::TelephoneBlock),
 }};
+
+// A forgotten row leaves a default one behind, which fails here.
+constexpr bool EveryFieldHasItsRow() {
+    for (std::size_t i = 0; i < Table.size(); ++i) {
+        const TFieldInfo& info = Table[i];
+        const int sources = (info.storedColumn != nullptr) + (info.fromRow != nullptr) +
+                            (info.fromRecord != nullptr);
+        if (info.field != static_cast<TField>(i) || info.key.empty() || sources != 1 ||
+            (info.fromRecord != nullptr) != (info.source == Record))
+            return false;
+    }
+    return true;
+}
+static_assert(EveryFieldHasItsRow(), "every field needs its one row, in the order of TField");
+
+// What --identity asked for when the promise of stable output was made.
+constexpr TField IdentityOfDatabaseVersion3[] = {
+    TField::Email,      TField::Username,       TField::Birthdate,   TField::Age,
+    TField::PhoneE164,  TField::CountryCode,    TField::NationalId,  TField::NationalIdKind,
+    TField::BankAccount, TField::BankAccountKind};
+
+constexpr bool IdentityIsFrozen() {
+    for (const TFieldInfo& info : Table) {
+        const bool frozen = std::find(std::begin(IdentityOfDatabaseVersion3),
+                                      std::end(IdentityOfDatabaseVersion3),
+                                      info.field) != std::end(IdentityOfDatabaseVersion3);
+        if (info.inIdentity != frozen)
+            return false;
+    }
+    return true;
+}
+static_assert(IdentityIsFrozen(), "--identity must keep the fields it had; ask for new ones by name");
 
 } // namespace
 
 const TFieldInfo& InfoOf(TField field) {
-    return Infos[static_cast<std::size_t>(field)];
+    return Table[static_cast<std::size_t>(field)];
 }
 
 const std::vector<TField>& NameableFields() {
     static const std::vector<TField> fields = [] {
-        std::vector<TField> all;
-        for (std::size_t i = 0; i < std::size_t(TField::NameBlock); ++i)
-            all.push_back(static_cast<TField>(i));
-        return all;
+        std::vector<TField> nameable;
+        for (const TFieldInfo& info : Table) {
+            if (info.group != Block)
+                nameable.push_back(info.field);
+        }
+        return nameable;
     }();
     return fields;
 }
@@ -58,6 +135,37 @@ std::optional<TField> FieldNamed(std::string_view key) {
             return field;
     }
     return std::nullopt;
+}
+
+const std::vector<std::string_view>& WithWords() {
+    static const std::vector<std::string_view> words = [] {
+        std::vector<std::string_view> all;
+        for (const TFieldInfo& info : Table) {
+            if (!info.withWord.empty() &&
+                std::find(all.begin(), all.end(), info.withWord) == all.end())
+                all.push_back(info.withWord);
+        }
+        return all;
+    }();
+    return words;
+}
+
+std::vector<TField> FieldsOfWithWord(std::string_view word) {
+    std::vector<TField> fields;
+    for (const TFieldInfo& info : Table) {
+        if (info.withWord == word)
+            fields.push_back(info.field);
+    }
+    return fields;
+}
+
+std::vector<TField> IdentityFields() {
+    std::vector<TField> fields;
+    for (const TFieldInfo& info : Table) {
+        if (info.inIdentity)
+            fields.push_back(info.field);
+    }
+    return fields;
 }
 
 } // namespace tavrinel::engine

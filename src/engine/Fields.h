@@ -1,5 +1,13 @@
 #pragma once
 
+// The field table: every value a record can carry, with where it comes from,
+// the stream its draws are keyed by, the --with word that asks for it and how
+// JSON and SQL type it. Adding a field is one row in Fields.cpp plus the code
+// that makes its value (FieldValues.h).
+
+#include "RecordKey.h"
+#include "SqlDialect.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -8,9 +16,7 @@
 
 namespace tavrinel::engine {
 
-// Every value a record can carry, in the order records carry them. The name
-// row gives the first six and the address row the next six and the
-// international number and country code; the rest are drawn for each record.
+// In the order records carry them.
 enum class TField : std::uint8_t {
     Category,
     Gender,
@@ -36,18 +42,44 @@ enum class TField : std::uint8_t {
     BankAccountKind,
     // The window's own blocks of lines, for text output only.
     NameBlock,
-    ContactBlock,
+    AddressBlock,
+    TelephoneBlock,
 };
-inline constexpr std::size_t FieldCount = std::size_t(TField::ContactBlock) + 1;
+inline constexpr std::size_t FieldCount = std::size_t(TField::TelephoneBlock) + 1;
 
-enum class TValueType : std::uint8_t { Text, Integer, Date };
+enum class TFieldGroup : std::uint8_t { Name, Address, Telephone, Identity, Block };
+
+// Which database row a value is made from, if any: a row's values are made
+// once per row, the record's own once per record.
 enum class TFieldSource : std::uint8_t { NameRow, AddressRow, Record };
 
+enum class TJsonType : std::uint8_t { String, Number };
+
+struct TRowContext;
+class TRecordDraws;
+// The code that makes a value from its row, or draws it for the record.
+using TRowValue = std::string (*)(const TRowContext& row);
+using TRecordValue = std::string (*)(TRecordDraws& record);
+
 struct TFieldInfo {
-    std::string_view key;   // the column's name in CSV, JSON and SQL
+    TField field;
+    std::string_view key;   // the column's name in CSV, JSON and SQL, and in --columns
     std::string_view label; // before its value in text output
-    TValueType type;
+    TFieldGroup group;
     TFieldSource source;
+    // Where the value comes from: a column of the row read as it is, code
+    // that makes it from the row, or code that draws it for the record.
+    const char* storedColumn;
+    TRowValue fromRow;
+    TRecordValue fromRecord;
+    TStream stream;
+    // The --with word that asks for it; empty for fields every run may name.
+    std::string_view withWord;
+    TJsonType json;
+    TColumnType sql;
+    // Part of --identity, which stays what it was for database version 3: a
+    // field added later is asked for by name, so no existing run changes.
+    bool inIdentity;
 };
 
 const TFieldInfo& InfoOf(TField field);
@@ -57,6 +89,12 @@ std::optional<TField> FieldNamed(std::string_view key);
 
 // Every field a user can name, in the order records carry them.
 const std::vector<TField>& NameableFields();
+
+// The --with words, in the order of their fields, and the fields each asks for.
+const std::vector<std::string_view>& WithWords();
+std::vector<TField> FieldsOfWithWord(std::string_view word);
+// What --identity asks for.
+std::vector<TField> IdentityFields();
 
 // One column of the output: a field under the name it is written with.
 struct TColumn {

@@ -1,5 +1,7 @@
 #pragma once
 
+// The output formats: the bytes around each value, each record and the run.
+
 #include "Fields.h"
 
 #include <cstdint>
@@ -10,7 +12,9 @@
 
 namespace tavrinel::engine {
 
-enum class TOutputFormat { Text, Csv, Json, JsonLines, Sql, Sqlite };
+enum class TOutputFormat { Text, Csv, Json, Sql, Sqlite };
+// JSON as one array, or as JSON Lines: one object a line, nothing around them.
+enum class TJsonLayout { Array, Lines };
 
 // The bytes of one output format. A record is its opening, then each column
 // as its prefix, its rendered value and its suffix, then its closing. The
@@ -23,7 +27,7 @@ public:
     virtual ~TFormat() = default;
 
     // A value as this format writes it: escaped, quoted, typed.
-    virtual std::string Render(std::string_view value, TValueType type) const = 0;
+    virtual std::string Render(std::string_view value, const TFieldInfo& field) const = 0;
     // The bytes around column `column`'s value in every record.
     virtual std::string Prefix(std::size_t column) const = 0;
     virtual std::string Suffix(std::size_t) const { return {}; }
@@ -34,6 +38,9 @@ public:
     virtual void CloseRecord(std::string& out, std::uint64_t index) const = 0;
     // After the last record of the whole run.
     virtual std::string Tail() const { return {}; }
+    // Whether each value is handed on alone, for targets that take a record's
+    // values one by one rather than its bytes.
+    virtual bool SeparateValues() const { return false; }
 };
 
 // What only SQL output reads.
@@ -47,11 +54,12 @@ struct TSqlSettings {
 
 std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns);
 std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns);
-std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns);
-std::unique_ptr<TFormat> MakeJsonLinesFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns, TJsonLayout layout);
 // `count` is the number of records of the whole run: the last INSERT ends with it.
 std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
                                        const TSqlSettings& settings, std::uint64_t count);
+// Each value as it is, for targets that take typed values (SqliteFormat.h).
+std::unique_ptr<TFormat> MakeValuesFormat();
 
 // Shared by the formats: a CSV field, quoted when it holds a comma, a quote or
 // a line break; the inside of a JSON string literal, with every control

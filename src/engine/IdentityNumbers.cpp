@@ -2,7 +2,7 @@
 
 #include "RecordKey.h"
 #include "RowTable.h"
-#include "RunError.h"
+#include "Errors.h"
 #include "generation/BankAccounts.h"
 #include "generation/NationalIds.h"
 #include "store/Errors.h"

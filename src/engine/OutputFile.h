@@ -1,26 +1,13 @@
 #pragma once
 
-#include <stdexcept>
+// Output files that are replaced whole or not at all.
+
+#include "Errors.h"
+
 #include <string>
 #include <string_view>
 
 namespace tavrinel::engine {
-
-// The output would overwrite the file the run reads from. The message is the
-// line the user sees after the program's name; the program exits with 2.
-class TOutputRefused : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// Creating, writing or committing the output failed: "cannot write NAME: reason".
-class TOutputError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The reader of the output went away (`| head`): the run ends quietly.
-struct TReaderGone {};
 
 // Where a run's bytes go.
 //

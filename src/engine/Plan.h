@@ -1,8 +1,10 @@
 #pragma once
 
+// What a run is asked for, in the engine's own terms: which people, which
+// columns, which seed, how many records.
+
 #include "Fields.h"
 #include "generation/Identity.h"
-#include "generation/Selection.h"
 
 #include <QDate>
 #include <cstdint>
@@ -11,19 +13,33 @@
 
 namespace tavrinel::engine {
 
+enum class TGenderFilter { Either, Male, Female };
+// What the name line shows.
+enum class TNameLayout { First, Last, Full, FirstInitialLast };
+
+// Which people a run draws from.
+struct TPeopleFilter {
+    // Name categories as the database's NAME_SET spells them ("English" is
+    // served by the "Welsh" rows); empty for every category.
+    std::vector<std::string> categories;
+    TGenderFilter gender = TGenderFilter::Either;
+    // A country as the database spells it; empty for any.
+    std::string country;
+    // The ages birth dates give on the as-of date.
+    TAgeRange ages;
+    QDate asOf;
+};
+
 // Everything that decides the records of a run. Record i is a function of
 // these and of i alone.
 struct TRecordPlan {
-    // The window's choices: name layout, gender, categories, country, and
-    // which contact lines text output shows.
-    TSelection selection;
+    TPeopleFilter people;
+    TNameLayout nameLayout = TNameLayout::Full;
     std::vector<TColumn> columns;
     std::uint64_t seed = 0;
     std::uint64_t count = 1;
     // No two records share a name line.
     bool unique = false;
-    TAgeRange ages;
-    QDate asOf;
     // Identity numbers only from the series reserved for test persons,
     // where a country has one.
     bool syntheticIds = false;

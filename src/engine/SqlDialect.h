@@ -1,5 +1,9 @@
 #pragma once
 
+// SQL as each server reads it: quoting, literals, types, statements.
+
+#include "Errors.h"
+
 #include <cstddef>
 #include <stdexcept>
 #include <string>
@@ -10,9 +14,9 @@ namespace tavrinel::engine {
 
 // A value or name that cannot be written as SQL; the message is the line the
 // user sees.
-class TSqlError : public std::runtime_error {
+class TSqlError : public TExitError {
 public:
-    using std::runtime_error::runtime_error;
+    explicit TSqlError(const std::string& message) : TExitError(message, 1) {}
 };
 
 // The servers an SQL file is written for. Each file is UTF-8 and loads as it

@@ -22,8 +22,8 @@ public:
         insertHead_ = InsertHead(dialect_, table_, columns_);
     }
 
-    std::string Render(std::string_view value, TValueType type) const override {
-        return ValueLiteral(dialect_, SqlTypeOf(type), value);
+    std::string Render(std::string_view value, const TFieldInfo& field) const override {
+        return ValueLiteral(dialect_, field.sql, value);
     }
     std::string Head() const override {
         return LoadStart(dialect_, table_, columns_, createTable_);

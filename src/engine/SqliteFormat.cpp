@@ -1,57 +1,50 @@
 #include "SqliteFormat.h"
 
-#include <cstring>
+#include <cassert>
 
 namespace tavrinel::engine {
 
 namespace {
 
-// Each value as its length, then its bytes: values may hold any byte.
-class TSqliteFormat final : public TFormat {
+// Each value as it is, handed on alone.
+class TValuesFormat final : public TFormat {
 public:
-    std::string Render(std::string_view value, TValueType) const override {
-        const auto size = static_cast<std::uint32_t>(value.size());
-        std::string encoded(sizeof size, '\0');
-        std::memcpy(encoded.data(), &size, sizeof size);
-        return encoded.append(value);
+    std::string Render(std::string_view value, const TFieldInfo&) const override {
+        return std::string(value);
     }
     std::string Prefix(std::size_t) const override { return {}; }
     void OpenRecord(std::string&, std::uint64_t) const override {}
     void CloseRecord(std::string&, std::uint64_t) const override {}
+    bool SeparateValues() const override { return true; }
 };
 
 } // namespace
 
-std::unique_ptr<TFormat> MakeSqliteFormat() {
-    return std::make_unique<TSqliteFormat>();
-}
-
-TColumnType SqlTypeOf(TValueType type) {
-    switch (type) {
-    case TValueType::Integer:
-        return TColumnType::Integer;
-    case TValueType::Date:
-        return TColumnType::Date;
-    case TValueType::Text:
-        break;
-    }
-    return TColumnType::Text;
+std::unique_ptr<TFormat> MakeValuesFormat() {
+    return std::make_unique<TValuesFormat>();
 }
 
 std::vector<TSqlColumn> SqlColumnsOf(const std::vector<TColumn>& columns) {
     std::vector<TSqlColumn> typed;
     for (const TColumn& column : columns)
-        typed.push_back({column.name, SqlTypeOf(InfoOf(column.field).type)});
+        typed.push_back({column.name, InfoOf(column.field).sql});
     return typed;
 }
 
+// A table has no bytes around its rows.
 void TSqliteSink::Write(std::string_view bytes) {
-    while (!bytes.empty()) {
+    assert(bytes.empty());
+    (void)bytes;
+}
+
+void TSqliteSink::Write(const TBlock& block) {
+    assert(block.ends.size() % values_.size() == 0);
+    std::size_t begin = 0;
+    for (std::size_t next = 0; next < block.ends.size();) {
         for (std::string_view& value : values_) {
-            std::uint32_t size = 0;
-            std::memcpy(&size, bytes.data(), sizeof size);
-            value = bytes.substr(sizeof size, size);
-            bytes.remove_prefix(sizeof size + size);
+            const std::size_t end = block.ends[next++];
+            value = std::string_view(block.bytes).substr(begin, end - begin);
+            begin = end;
         }
         writer_.Insert(values_);
     }

@@ -12,8 +12,7 @@ public:
     explicit TTextFormat(const std::vector<TColumn>& columns) {
         bool labelled = false;
         for (const TColumn& column : columns) {
-            const bool block =
-                column.field == TField::NameBlock || column.field == TField::ContactBlock;
+            const bool block = InfoOf(column.field).group == TFieldGroup::Block;
             std::string prefix;
             if (!block) {
                 if (!labelled)
@@ -28,7 +27,7 @@ public:
 
     // Blocks come as whole lines; the labelled values are made by the
     // program and hold no line breaks.
-    std::string Render(std::string_view value, TValueType) const override {
+    std::string Render(std::string_view value, const TFieldInfo&) const override {
         return std::string(value);
     }
     std::string Prefix(std::size_t column) const override { return prefixes_[column]; }

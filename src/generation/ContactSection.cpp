@@ -27,6 +27,10 @@ QString AddressRowsWhere(const TSelection& selection) {
     return QStringLiteral(" WHERE Country=") + SqlLiteral(selection.country);
 }
 
+QString AddressRowsWhere(const QString& country) {
+    return country.isEmpty() ? QString() : QStringLiteral(" WHERE Country=") + SqlLiteral(country);
+}
+
 QString AddressRowsQuery(const TSelection& selection) {
     return QStringLiteral("SELECT * FROM RAddress") + AddressRowsWhere(selection);
 }

@@ -12,6 +12,8 @@ class TStrings;
 // Every address of the chosen country, or every address for a random one.
 // The clause that picks the chosen country's rows; empty for a random country.
 QString AddressRowsWhere(const TSelection& selection);
+// The same for a country named as the database spells it; empty for any.
+QString AddressRowsWhere(const QString& country);
 QString AddressRowsQuery(const TSelection& selection);
 // One of those addresses drawn by the database.
 QString AddressQuery(const TSelection& selection);

@@ -47,6 +47,14 @@ QString NameRowsWhere(const TSelection& selection) {
     return categories + GenderClause(selection);
 }
 
+QString NameRowsWhere(const QStringList& categories, TGender gender) {
+    TSelection selection;
+    selection.categoryMode = categories.isEmpty() ? TCategoryMode::All : TCategoryMode::Specific;
+    selection.categories = categories;
+    selection.gender = gender;
+    return NameRowsWhere(selection);
+}
+
 QString NameRowsQuery(const TSelection& selection) {
     return QStringLiteral("SELECT * FROM RNames ") + NameRowsWhere(selection);
 }

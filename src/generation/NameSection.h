@@ -3,6 +3,7 @@
 #include "Selection.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace tavrinel {
 
@@ -18,6 +19,8 @@ QString CategoryClause(const TSelection& selection);
 QString GenderClause(const TSelection& selection);
 // The clauses that pick the matching rows.
 QString NameRowsWhere(const TSelection& selection);
+// The same clauses for rows of these categories (none: every category) and gender.
+QString NameRowsWhere(const QStringList& categories, TGender gender);
 // Every matching row, in no particular order.
 QString NameRowsQuery(const TSelection& selection);
 // One matching row drawn by the database.

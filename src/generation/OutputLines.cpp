@@ -18,8 +18,12 @@ void TStrings::Clear() {
     ChangedUnlessUpdating();
 }
 
+QStringList SplitLines(const QString& text) {
+    return text.split(LineBreak);
+}
+
 void TStrings::Add(const QString& text) {
-    lines_.append(text.split(LineBreak));
+    lines_.append(SplitLines(text));
     ChangedUnlessUpdating();
 }
 

@@ -35,6 +35,9 @@ private:
     int updateCount_ = 0;
 };
 
+// The lines a text holding CR LF pairs stands for, as the box shows it.
+QStringList SplitLines(const QString& text);
+
 // Holds a batch update open for its lifetime, so it ends on every way out.
 class TUpdateGuard {
 public:

@@ -37,32 +37,78 @@ QString NameLine(TNameFormat format, const TFieldReader& field) {
     return given + space + initial + space + field(column::Surname);
 }
 
-void AppendNameLines(TNameFormat format, const TFieldReader& field, TStrings& output) {
-    output.Add(QStringLiteral("Name:"));
-    output.Add(NameLine(format, field));
+namespace {
+
+// Each block hands its texts on as it makes them, so that the output box
+// keeps what a block showed before a missing column ended it.
+using TAddText = std::function<void(const QString& text)>;
+
+void WriteNameLines(TNameFormat format, const TFieldReader& field, const TAddText& add) {
+    add(QStringLiteral("Name:"));
+    add(NameLine(format, field));
 }
 
-void AppendAddressLines(const TFieldReader& field, bool countryLine, TStrings& output) {
-    output.Add(QStringLiteral("\r\nAddress:\r\n") + field(column::Street));
+void WriteAddressLines(const TFieldReader& field, bool countryLine, const TAddText& add) {
+    add(QStringLiteral("\r\nAddress:\r\n") + field(column::Street));
     const QString city = field(column::City);
     const QString state = field(column::State);
     const QString postcode = field(column::Postcode);
     const QString country = field(column::Country);
     if (SameTextAscii(country, QStringLiteral("United Kingdom"))) {
-        output.Add(city);
-        output.Add(postcode);
+        add(city);
+        add(postcode);
     } else if (!state.isEmpty()) {
-        output.Add(city + QStringLiteral(", ") + state + QLatin1Char(' ') + postcode);
+        add(city + QStringLiteral(", ") + state + QLatin1Char(' ') + postcode);
     } else {
-        output.Add(postcode + QLatin1Char(' ') + city);
+        add(postcode + QLatin1Char(' ') + city);
     }
     if (countryLine)
-        output.Add(country);
+        add(country);
+}
+
+void WriteTelephoneLines(const TFieldReader& field, const TAddText& add) {
+    add(QStringLiteral("\r\nPhone:"));
+    add(field(column::Telephone));
+}
+
+TAddText Into(QStringList& lines) {
+    return [&lines](const QString& text) { lines.append(SplitLines(text)); };
+}
+
+TAddText Into(TStrings& output) {
+    return [&output](const QString& text) { output.Add(text); };
+}
+
+} // namespace
+
+QStringList NameLines(TNameFormat format, const TFieldReader& field) {
+    QStringList lines;
+    WriteNameLines(format, field, Into(lines));
+    return lines;
+}
+
+QStringList AddressLines(const TFieldReader& field, bool countryLine) {
+    QStringList lines;
+    WriteAddressLines(field, countryLine, Into(lines));
+    return lines;
+}
+
+QStringList TelephoneLines(const TFieldReader& field) {
+    QStringList lines;
+    WriteTelephoneLines(field, Into(lines));
+    return lines;
+}
+
+void AppendNameLines(TNameFormat format, const TFieldReader& field, TStrings& output) {
+    WriteNameLines(format, field, Into(output));
+}
+
+void AppendAddressLines(const TFieldReader& field, bool countryLine, TStrings& output) {
+    WriteAddressLines(field, countryLine, Into(output));
 }
 
 void AppendTelephoneLines(const TFieldReader& field, TStrings& output) {
-    output.Add(QStringLiteral("\r\nPhone:"));
-    output.Add(field(column::Telephone));
+    WriteTelephoneLines(field, Into(output));
 }
 
 bool WantsAddress(TInformationKind kind) {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "Selection.h"
+#include "store/Schema.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace tavrinel {
@@ -11,20 +13,6 @@ class TDataSet;
 class TRecord;
 class TStrings;
 
-// The columns a record's lines are made of, as the tables name them.
-namespace column {
-inline constexpr const char* Category = "NAME_SET";
-inline constexpr const char* Gender = "GENDER";
-inline constexpr const char* GivenName = "GivenName";
-inline constexpr const char* MiddleInitial = "MiddleInitial";
-inline constexpr const char* Surname = "Surname";
-inline constexpr const char* Street = "Street";
-inline constexpr const char* City = "City";
-inline constexpr const char* State = "State";
-inline constexpr const char* Postcode = "ZipCode";
-inline constexpr const char* Country = "Country";
-inline constexpr const char* Telephone = "Telephone";
-} // namespace column
 
 // Reads one column of the current row as text; raises when the row lacks it.
 // The window reads its query result through it, tavrinel-generate its loaded
@@ -38,15 +26,20 @@ TFieldReader FieldsOf(const TRecord& row);
 // is reported where a reader of the line would first miss it.
 QString NameLine(TNameFormat format, const TFieldReader& field);
 
+// The blocks of lines a record shows, as the output box holds them: a value
+// holding CR LF pairs stands for several lines. tavrinel-generate writes the
+// same lines.
 // "Name:" and the name line.
-void AppendNameLines(TNameFormat format, const TFieldReader& field, TStrings& output);
-
+QStringList NameLines(TNameFormat format, const TFieldReader& field);
 // An empty line, "Address:", the street, the town lines (United Kingdom rows
 // put the postcode on a line of its own, rows without a state put it first)
 // and, with `countryLine`, the row's country.
-void AppendAddressLines(const TFieldReader& field, bool countryLine, TStrings& output);
-
+QStringList AddressLines(const TFieldReader& field, bool countryLine);
 // An empty line, "Phone:" and the number.
+QStringList TelephoneLines(const TFieldReader& field);
+
+void AppendNameLines(TNameFormat format, const TFieldReader& field, TStrings& output);
+void AppendAddressLines(const TFieldReader& field, bool countryLine, TStrings& output);
 void AppendTelephoneLines(const TFieldReader& field, TStrings& output);
 
 bool WantsAddress(TInformationKind kind);

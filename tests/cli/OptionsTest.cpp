@@ -19,16 +19,16 @@ TOptions Parse(std::vector<std::string> arguments) {
 
 TEST(OptionsTest, DefaultsAreTheFullNameOfEitherGenderFromAllCategories) {
     const TOptions options = Parse({});
-    EXPECT_EQ(options.selection.nameFormat, TNameFormat::FirstAndLast);
-    EXPECT_EQ(options.selection.gender, TGender::Either);
-    EXPECT_EQ(options.selection.categoryMode, TCategoryMode::All);
-    EXPECT_FALSE(options.selection.includeInformation);
-    EXPECT_EQ(options.selection.countryIndex, 0);
+    EXPECT_EQ(options.nameLayout, engine::TNameLayout::Full);
+    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Either);
+    EXPECT_TRUE(options.people.categories.empty());
+    EXPECT_FALSE(options.contact.address || options.contact.telephone);
+    EXPECT_TRUE(options.people.country.empty());
     EXPECT_EQ(options.count, 1u);
     EXPECT_FALSE(options.seed.has_value());
     EXPECT_FALSE(options.unique);
-    EXPECT_EQ(options.format, TOutputFormat::Text);
-    EXPECT_TRUE(options.outputFile.empty());
+    EXPECT_EQ(options.output.format, TOutputFormat::Text);
+    EXPECT_TRUE(options.output.path.empty());
     EXPECT_TRUE(options.database.empty());
     EXPECT_EQ(options.listing, TListing::None);
 }
@@ -41,45 +41,39 @@ TEST(OptionsTest, ChoicesMatchLetterCaseBlindAndKeepTheWindowsSpelling) {
                "--count",    "10000",         "--seed",        "18446744073709551615",
                "--unique",   "--output",      "JSONL",         "-o",
                "out.jsonl",  "--database",    "names.sqlite"});
-    const TSelection& selection = options.selection;
-    EXPECT_EQ(selection.categoryMode, TCategoryMode::Specific);
-    EXPECT_EQ(selection.categories, QStringList({"Polish", "Czech", "English"}));
-    EXPECT_EQ(selection.gender, TGender::Female);
-    EXPECT_EQ(selection.nameFormat, TNameFormat::FirstInitialLast);
-    EXPECT_TRUE(selection.includeInformation);
-    EXPECT_EQ(selection.informationKind, TInformationKind::Telephone);
-    EXPECT_EQ(selection.countryIndex, 28);
-    EXPECT_EQ(selection.country, "United Kingdom");
+    EXPECT_EQ(options.people.categories, std::vector<std::string>({"Polish", "Czech", "English"}));
+    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Female);
+    EXPECT_EQ(options.nameLayout, engine::TNameLayout::FirstInitialLast);
+    EXPECT_FALSE(options.contact.address);
+    EXPECT_TRUE(options.contact.telephone);
+    EXPECT_EQ(options.people.country, "United Kingdom");
     EXPECT_EQ(options.count, 10000u);
     EXPECT_EQ(options.seed, 18446744073709551615u);
     EXPECT_TRUE(options.unique);
-    EXPECT_EQ(options.format, TOutputFormat::JsonLines);
-    EXPECT_EQ(options.outputFile, "out.jsonl");
+    EXPECT_EQ(options.output.format, TOutputFormat::Json);
+    EXPECT_EQ(options.output.jsonLayout, engine::TJsonLayout::Lines);
+    EXPECT_EQ(options.output.path, "out.jsonl");
     EXPECT_EQ(options.database, "names.sqlite");
 }
 
-TEST(OptionsTest, WordValuesMapToTheWindowsChoices) {
+TEST(OptionsTest, WordValuesMapToTheEnginesChoices) {
     const struct {
         std::vector<std::string> arguments;
-        TNameFormat format;
-        bool information;
-        TInformationKind kind;
+        engine::TNameLayout layout;
+        bool address;
+        bool telephone;
     } cases[] = {
-        {{"--name-format", "first"}, TNameFormat::FirstName, false, {}},
-        {{"--name-format", "last", "--info", "none"}, TNameFormat::LastName, false, {}},
-        {{"--info", "address"}, TNameFormat::FirstAndLast, true, TInformationKind::Address},
-        {{"--info", "both"},
-         TNameFormat::FirstAndLast,
-         true,
-         TInformationKind::AddressAndTelephone},
+        {{"--name-format", "first"}, engine::TNameLayout::First, false, false},
+        {{"--name-format", "last", "--info", "none"}, engine::TNameLayout::Last, false, false},
+        {{"--info", "address"}, engine::TNameLayout::Full, true, false},
+        {{"--info", "both"}, engine::TNameLayout::Full, true, true},
     };
     for (const auto& c : cases) {
-        const TSelection selection = Parse(c.arguments).selection;
-        EXPECT_EQ(selection.nameFormat, c.format) << c.arguments[1];
-        EXPECT_EQ(selection.includeInformation, c.information) << c.arguments[1];
-        if (c.information) {
-            EXPECT_EQ(selection.informationKind, c.kind) << c.arguments[1];
-        }
+        SCOPED_TRACE(c.arguments[1]);
+        const TOptions options = Parse(c.arguments);
+        EXPECT_EQ(options.nameLayout, c.layout);
+        EXPECT_EQ(options.contact.address, c.address);
+        EXPECT_EQ(options.contact.telephone, c.telephone);
     }
 }
 

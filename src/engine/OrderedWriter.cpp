@@ -1,4 +1,4 @@
-#include "Engine.h"
+#include "OrderedWriter.h"
 
 #include "Format.h"
 #include "RecordSource.h"
@@ -37,14 +37,14 @@ private:
 };
 
 void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
-                      const TWriteSettings& settings, TByteSink& sink) {
+                      const TWriteSettings& settings, TBlockSink& sink) {
     TBlockSizer sizer;
-    std::string block;
+    TBlock block;
     for (std::uint64_t first = stretch.first; first < stretch.last;) {
         const std::uint64_t last = std::min(stretch.last, first + sizer.Next());
-        block.clear();
+        block.Clear();
         source.Append(block, first, last);
-        sizer.Made(last - first, block.size());
+        sizer.Made(last - first, block.bytes.size());
         sink.Write(block);
         first = last;
         if (settings.progress)
@@ -59,7 +59,7 @@ void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
 class TParallelWriter {
 public:
     TParallelWriter(const TRecordSource& source, const TStretch& stretch,
-                    const TWriteSettings& settings, TByteSink& sink)
+                    const TWriteSettings& settings, TBlockSink& sink)
         : source_(source), stretch_(stretch), settings_(settings), sink_(sink),
           slots_(settings.threads + 1), next_(stretch.first) {}
 
@@ -79,7 +79,7 @@ public:
 
 private:
     struct TSlot {
-        std::string bytes;
+        TBlock block;
         std::uint64_t records = 0;
         bool ready = false;
     };
@@ -100,10 +100,10 @@ private:
                     next_ = last;
                 }
                 TSlot& slot = slots_[sequence % slots_.size()];
-                slot.bytes.clear();
-                source_.Append(slot.bytes, first, last);
+                slot.block.Clear();
+                source_.Append(slot.block, first, last);
                 const std::lock_guard lock(mutex_);
-                sizer_.Made(last - first, slot.bytes.size());
+                sizer_.Made(last - first, slot.block.bytes.size());
                 slot.records = last - first;
                 slot.ready = true;
                 slotReady_.notify_all();
@@ -114,7 +114,7 @@ private:
     }
 
     void WriteInOrder() {
-        std::string bytes;
+        TBlock block;
         std::uint64_t done = 0;
         const std::uint64_t total = stretch_.last - stretch_.first;
         while (done < total) {
@@ -124,13 +124,13 @@ private:
                 slotReady_.wait(lock, [&] { return stopped_ || slot.ready; });
                 if (stopped_)
                     return;
-                bytes.swap(slot.bytes);
+                std::swap(block, slot.block);
                 done += slot.records;
                 slot.ready = false;
                 ++written_;
                 slotFree_.notify_all();
             }
-            sink_.Write(bytes);
+            sink_.Write(block);
             if (settings_.progress)
                 settings_.progress(done);
         }
@@ -148,7 +148,7 @@ private:
     const TRecordSource& source_;
     const TStretch& stretch_;
     const TWriteSettings& settings_;
-    TByteSink& sink_;
+    TBlockSink& sink_;
     std::vector<TSlot> slots_;
 
     std::mutex mutex_;
@@ -165,7 +165,7 @@ private:
 } // namespace
 
 void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
-                  const TWriteSettings& settings, TByteSink& sink) {
+                  const TWriteSettings& settings, TBlockSink& sink) {
     if (stretch.head)
         sink.Write(format.Head());
     // Short runs are not worth starting threads for.

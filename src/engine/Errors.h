@@ -1,0 +1,48 @@
+#pragma once
+
+// The failures a run reports to its user: each carries the line the user
+// sees after the program's name and the exit status that goes with it.
+
+#include <stdexcept>
+#include <string>
+
+namespace tavrinel::engine {
+
+class TExitError : public std::runtime_error {
+public:
+    TExitError(const std::string& message, int status)
+        : std::runtime_error(message), status_(status) {}
+    int Status() const { return status_; }
+
+private:
+    int status_;
+};
+
+// A run that cannot go on: the database, too few names, a number that cannot
+// be drawn. Exit status 1.
+class TRunError : public TExitError {
+public:
+    explicit TRunError(const std::string& message) : TExitError(message, 1) {}
+};
+
+// The output would overwrite the file the run reads from. Exit status 2.
+class TOutputRefused : public TExitError {
+public:
+    explicit TOutputRefused(const std::string& message) : TExitError(message, 2) {}
+};
+
+// Creating, writing or committing the output failed: "cannot write NAME:
+// reason". Exit status 1.
+class TOutputError : public TExitError {
+public:
+    explicit TOutputError(const std::string& message) : TExitError(message, 1) {}
+};
+
+// The reader of the output went away (`| head`): the run ends quietly, with
+// no message and exit status 0.
+class TReaderGone : public TExitError {
+public:
+    TReaderGone() : TExitError({}, 0) {}
+};
+
+} // namespace tavrinel::engine

@@ -1,0 +1,51 @@
+#pragma once
+
+// The ordered writer: makes a stretch of records in blocks, on several
+// threads when asked, and hands the blocks on in record order.
+
+#include "Plan.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrinel::engine {
+
+class TFormat;
+class TRecordSource;
+
+// Records in a row, as bytes. For formats that hand on values alone, `ends`
+// holds where each value of each record ends.
+struct TBlock {
+    std::string bytes;
+    std::vector<std::uint32_t> ends;
+
+    void Clear() {
+        bytes.clear();
+        ends.clear();
+    }
+};
+
+// Where the blocks of a run go: a file, a pipe, a database.
+class TBlockSink {
+public:
+    virtual ~TBlockSink() = default;
+    // The run's own bytes before and after its records.
+    virtual void Write(std::string_view bytes) = 0;
+    virtual void Write(const TBlock& block) { Write(std::string_view(block.bytes)); }
+};
+
+struct TWriteSettings {
+    // Threads that make records; the bytes are the same for every number.
+    unsigned threads = 1;
+    // Told the number of records written so far, after each block.
+    std::function<void(std::uint64_t)> progress;
+};
+
+// Makes the records of `stretch` and hands them to `sink` in record order.
+void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
+                  const TWriteSettings& settings, TBlockSink& sink);
+
+} // namespace tavrinel::engine
