@@ -76,10 +76,10 @@ engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
     engine::TRecordPlan plan;
     plan.people = options.people;
     plan.nameLayout = options.nameLayout;
-    plan.columns = options.columns.empty()
-                       ? engine::DefaultColumns(options.output.format, options.contact,
-                                                options.identityFields)
-                       : options.columns;
+    plan.columns =
+        options.columns.empty()
+            ? engine::DefaultColumns(options.output.format, options.contact, options.identityFields)
+            : options.columns;
     plan.seed = seed;
     plan.count = options.count;
     plan.unique = options.unique;
@@ -125,8 +125,7 @@ int Run(const TOptions& options, const TConsole& console) {
             progress.Written(written);
         };
         engine::WriteRun(connection, database, plan, output,
-                         engine::ShardOf(options.count, options.shard, options.shards),
-                         settings);
+                         engine::ShardOf(options.count, options.shard, options.shards), settings);
     } catch (const EDatabaseError& error) {
         throw withHint(error);
     }

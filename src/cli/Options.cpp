@@ -35,12 +35,10 @@ struct TFormatWord {
     TOutputFormat format;
     engine::TJsonLayout layout = engine::TJsonLayout::Array;
 };
-const TWords<TFormatWord> Formats = {{"text", {TOutputFormat::Text}},
-                                     {"csv", {TOutputFormat::Csv}},
-                                     {"json", {TOutputFormat::Json}},
-                                     {"jsonl", {TOutputFormat::Json, engine::TJsonLayout::Lines}},
-                                     {"sql", {TOutputFormat::Sql}},
-                                     {"sqlite", {TOutputFormat::Sqlite}}};
+const TWords<TFormatWord> Formats = {
+    {"text", {TOutputFormat::Text}}, {"csv", {TOutputFormat::Csv}},
+    {"json", {TOutputFormat::Json}}, {"jsonl", {TOutputFormat::Json, engine::TJsonLayout::Lines}},
+    {"sql", {TOutputFormat::Sql}},   {"sqlite", {TOutputFormat::Sqlite}}};
 const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
                                            {"mysql", "mysql"},
                                            {"sqlite", "sqlite"},
@@ -91,8 +89,7 @@ std::string FieldsAccepted() {
 
 [[noreturn]] void Reject(const char* option, const std::string& value,
                          const std::string& accepted) {
-    throw TUsageError(std::string(option) + " \"" + value +
-                      "\" is unknown; accepted: " + accepted);
+    throw TUsageError(std::string(option) + " \"" + value + "\" is unknown; accepted: " + accepted);
 }
 
 bool SameWord(const std::string& left, const QString& right) {
@@ -150,7 +147,7 @@ std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat fo
     };
     if (format == TOutputFormat::Text)
         throw TUsageError("--columns does not apply to --output text, which keeps the "
-                                    "window's layout; choose csv, json, jsonl, sql or sqlite");
+                          "window's layout; choose csv, json, jsonl, sql or sqlite");
     std::vector<engine::TColumn> columns;
     for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
         const QString trimmed = item.trimmed();
@@ -405,8 +402,8 @@ void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
     if (raw.append && raw.replace)
         throw TUsageError("--append and --replace exclude each other; choose one");
     output.existingTable = raw.append    ? engine::TExistingTable::Append
-                            : raw.replace ? engine::TExistingTable::Replace
-                                          : engine::TExistingTable::Refuse;
+                           : raw.replace ? engine::TExistingTable::Replace
+                                         : engine::TExistingTable::Refuse;
     if (output.format == TOutputFormat::Sqlite && output.path.empty())
         throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
 }

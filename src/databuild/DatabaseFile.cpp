@@ -6,6 +6,17 @@
 
 namespace tavrinel::databuild {
 
+std::string Create(const char* table, const char* columns, const char* options) {
+    return std::string("CREATE TABLE ") + table + "(" + columns + ")" + options + ";\n";
+}
+
+std::string Insert(const char* table, int values) {
+    std::string sql = std::string("INSERT INTO ") + table + " VALUES(";
+    for (int i = 0; i < values; ++i)
+        sql += i == 0 ? "?" : ", ?";
+    return sql + ")";
+}
+
 TDatabaseFile::TDatabaseFile(const QString& path, TOpening opening) {
     sqlite3* raw = nullptr;
     const int flags =

@@ -5,8 +5,13 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <string>
 
 namespace tavrinel::databuild {
+
+// "CREATE TABLE table(columns)options;", and an INSERT of `values` bound values.
+std::string Create(const char* table, const char* columns, const char* options = "");
+std::string Insert(const char* table, int values);
 
 // The database file the builder writes: every failure becomes a SourceError
 // naming SQLite's reason.

@@ -3,6 +3,7 @@
 #include "DatabaseFile.h"
 #include "DerivedTables.h"
 #include "SourceError.h"
+#include "store/Schema.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,57 +12,40 @@ namespace tavrinel::databuild {
 
 namespace {
 
-const char* const Schema = R"(
-CREATE TABLE RNames(
-    NAME_SET TEXT NOT NULL,
-    GENDER TEXT NOT NULL,
-    GivenName TEXT NOT NULL,
-    MiddleInitial TEXT NOT NULL,
-    Surname TEXT NOT NULL);
-CREATE TABLE RAddress(
-    Country TEXT NOT NULL,
-    Street TEXT NOT NULL,
-    City TEXT NOT NULL,
-    State TEXT NOT NULL,
-    ZipCode TEXT NOT NULL,
-    Telephone TEXT NOT NULL);
-CREATE TABLE RCountry(
-    Country TEXT NOT NULL PRIMARY KEY,
-    IsoCode TEXT NOT NULL,
-    CallingCode TEXT NOT NULL);
-CREATE TABLE RBank(
-    IsoCode TEXT NOT NULL,
-    Code TEXT NOT NULL,
-    Bank TEXT NOT NULL);
-CREATE TABLE RPlace(
-    Country TEXT NOT NULL,
-    City TEXT NOT NULL,
-    ZipCode TEXT NOT NULL,
-    IdCode TEXT NOT NULL);
-)";
-
+std::string Schema() {
+    return Create(table::Names, "NAME_SET TEXT NOT NULL, GENDER TEXT NOT NULL, "
+                                "GivenName TEXT NOT NULL, MiddleInitial TEXT NOT NULL, "
+                                "Surname TEXT NOT NULL") +
+           Create(table::Addresses, "Country TEXT NOT NULL, Street TEXT NOT NULL, "
+                                    "City TEXT NOT NULL, State TEXT NOT NULL, "
+                                    "ZipCode TEXT NOT NULL, Telephone TEXT NOT NULL") +
+           Create(table::Countries, "Country TEXT NOT NULL PRIMARY KEY, IsoCode TEXT NOT NULL, "
+                                    "CallingCode TEXT NOT NULL") +
+           Create(table::Banks, "IsoCode TEXT NOT NULL, Code TEXT NOT NULL, Bank TEXT NOT NULL") +
+           Create(table::Places, "Country TEXT NOT NULL, City TEXT NOT NULL, "
+                                 "ZipCode TEXT NOT NULL, IdCode TEXT NOT NULL");
+}
 void WriteRows(TDatabaseFile& writer, const DatabaseContent& content) {
-    writer.Execute(Schema);
+    writer.Execute(Schema().c_str());
     // The version of the content, which tavrinel-generate --version shows: a
     // seed gives the same records from every database of one version.
     writer.Execute(("PRAGMA user_version=" + std::to_string(DatabaseVersion)).c_str());
     writer.Execute("BEGIN");
-    const StatementHandle names = writer.Prepare("INSERT INTO RNames VALUES(?, ?, ?, ?, ?)");
+    const StatementHandle names = writer.Prepare(Insert(table::Names, 5).c_str());
     for (const NameRow& row : content.names)
         writer.Insert(names.get(),
                       {row.nameSet, row.gender, row.givenName, row.middleInitial, row.surname});
-    const StatementHandle addresses =
-        writer.Prepare("INSERT INTO RAddress VALUES(?, ?, ?, ?, ?, ?)");
+    const StatementHandle addresses = writer.Prepare(Insert(table::Addresses, 6).c_str());
     for (const AddressRow& row : content.addresses)
         writer.Insert(addresses.get(),
                       {row.country, row.street, row.city, row.state, row.zipCode, row.telephone});
-    const StatementHandle countries = writer.Prepare("INSERT INTO RCountry VALUES(?, ?, ?)");
+    const StatementHandle countries = writer.Prepare(Insert(table::Countries, 3).c_str());
     for (const CountryRow& row : content.countries)
         writer.Insert(countries.get(), {row.country, row.isoCode, row.callingCode});
-    const StatementHandle banks = writer.Prepare("INSERT INTO RBank VALUES(?, ?, ?)");
+    const StatementHandle banks = writer.Prepare(Insert(table::Banks, 3).c_str());
     for (const BankRow& row : content.banks)
         writer.Insert(banks.get(), {row.isoCode, row.code, row.bank});
-    const StatementHandle placeCodes = writer.Prepare("INSERT INTO RPlace VALUES(?, ?, ?, ?)");
+    const StatementHandle placeCodes = writer.Prepare(Insert(table::Places, 4).c_str());
     for (const PlaceCodeRow& row : content.placeCodes)
         writer.Insert(placeCodes.get(), {row.country, row.city, row.zipCode, row.idCode});
     // The queries filter by category and gender or by country; these indexes

@@ -3,6 +3,7 @@
 #include "DatabaseFile.h"
 #include "generation/PhoneNumbers.h"
 #include "generation/Transliteration.h"
+#include "store/Schema.h"
 
 #include <QStringList>
 #include <cstdint>
@@ -12,26 +13,18 @@ namespace tavrinel::databuild {
 
 namespace {
 
-const char* const Schema = R"(
-CREATE TABLE RNameRuns(
-    NAME_SET TEXT NOT NULL,
-    GENDER TEXT NOT NULL,
-    FirstRowId INTEGER NOT NULL,
-    Rows INTEGER NOT NULL);
-CREATE TABLE RAddressRuns(
-    Country TEXT NOT NULL,
-    FirstRowId INTEGER NOT NULL,
-    Rows INTEGER NOT NULL);
-CREATE TABLE RRomanised(
-    Name TEXT NOT NULL PRIMARY KEY,
-    Ascii TEXT NOT NULL) WITHOUT ROWID;
-CREATE TABLE RTelephone(
-    Country TEXT NOT NULL,
-    Telephone TEXT NOT NULL,
-    E164 TEXT NOT NULL,
-    PRIMARY KEY(Country, Telephone)) WITHOUT ROWID;
-)";
-
+std::string Schema() {
+    return Create(table::NameSegments, "NAME_SET TEXT NOT NULL, GENDER TEXT NOT NULL, "
+                                       "FirstRowId INTEGER NOT NULL, Rows INTEGER NOT NULL") +
+           Create(table::AddressSegments,
+                  "Country TEXT NOT NULL, FirstRowId INTEGER NOT NULL, Rows INTEGER NOT NULL") +
+           Create(table::Romanised, "Name TEXT NOT NULL PRIMARY KEY, Ascii TEXT NOT NULL",
+                  " WITHOUT ROWID") +
+           Create(table::Telephones,
+                  "Country TEXT NOT NULL, Telephone TEXT NOT NULL, "
+                  "E164 TEXT NOT NULL, PRIMARY KEY(Country, Telephone)",
+                  " WITHOUT ROWID");
+}
 // `sql` gives rowid first, then the key columns, in rowid order; a run ends
 // where the key changes or a rowid is skipped.
 void WriteRuns(TDatabaseFile& db, const char* sql, const char* insert) {
@@ -62,7 +55,7 @@ void WriteRuns(TDatabaseFile& db, const char* sql, const char* insert) {
 // Romanised from the text as the database gives it back, exactly as the
 // program would at run time.
 void WriteRomanised(TDatabaseFile& db) {
-    const StatementHandle statement = db.Prepare("INSERT INTO RRomanised VALUES(?, ?)");
+    const StatementHandle statement = db.Prepare(Insert(table::Romanised, 2).c_str());
     const TAsciiTransliterator transliterator;
     db.ForEachRow("SELECT GivenName FROM RNames UNION SELECT Surname FROM RNames",
                   [&](const QStringList& row) {
@@ -73,7 +66,7 @@ void WriteRomanised(TDatabaseFile& db) {
 
 // Under the ISO code RCountry gives the country, as the program looks it up.
 void WriteTelephones(TDatabaseFile& db) {
-    const StatementHandle statement = db.Prepare("INSERT INTO RTelephone VALUES(?, ?, ?)");
+    const StatementHandle statement = db.Prepare(Insert(table::Telephones, 3).c_str());
     db.ForEachRow(
         "SELECT DISTINCT a.Country, a.Telephone, ifnull(c.IsoCode, '') FROM RAddress a "
         "LEFT JOIN RCountry c ON c.Country = a.Country",
@@ -88,12 +81,12 @@ void WriteTelephones(TDatabaseFile& db) {
 
 void WriteDerivedTables(const QString& path) {
     TDatabaseFile db(path, TDatabaseFile::TOpening::Existing);
-    db.Execute(Schema);
+    db.Execute(Schema().c_str());
     db.Execute("BEGIN");
     WriteRuns(db, "SELECT rowid, NAME_SET, GENDER FROM RNames ORDER BY rowid",
-              "INSERT INTO RNameRuns VALUES(?, ?, ?, ?)");
+              Insert(table::NameSegments, 4).c_str());
     WriteRuns(db, "SELECT rowid, Country FROM RAddress ORDER BY rowid",
-              "INSERT INTO RAddressRuns VALUES(?, ?, ?)");
+              Insert(table::AddressSegments, 3).c_str());
     WriteRomanised(db);
     WriteTelephones(db);
     db.Execute("COMMIT");

@@ -1,8 +1,8 @@
 #include "DerivedTables.h"
 
 #include "RowTable.h"
-#include "store/Schema.h"
 #include "store/SQLConnection.h"
+#include "store/Schema.h"
 
 namespace tavrinel::engine {
 
@@ -12,8 +12,7 @@ TDerivedTables FindDerivedTables(TSharedDatabase& database) {
     TDataSet tables = database.connection.Execute(
         QStringLiteral("SELECT name FROM sqlite_schema WHERE type = 'table' AND name IN "
                        "('%1', '%2', '%3', '%4')")
-            .arg(table::NameSegments, table::AddressSegments, table::Romanised,
-                 table::Telephones));
+            .arg(table::NameSegments, table::AddressSegments, table::Romanised, table::Telephones));
     for (bool more = !tables.IsEmpty(); more; more = tables.Next()) {
         const QString name = tables.FieldByName(QStringLiteral("name")).AsString();
         found.nameSegments |= name == QLatin1String(table::NameSegments);

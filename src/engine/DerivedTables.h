@@ -1,5 +1,8 @@
 #pragma once
 
+// Which of the tables the database builder derives for tavrinel-generate a
+// database holds.
+
 namespace tavrinel::engine {
 
 struct TSharedDatabase;

@@ -47,8 +47,8 @@ int TRecordDraws::Age() {
 const TIdentityNumbers::TNumbers& TRecordDraws::Numbers() {
     if (!numbers_) {
         numbers_ = settings_.identityNumbers->Draw(
-            {person_.isoCode, BirthDate(), person_.female, person_.givenAscii,
-             person_.surnameAscii, person_.placeCode},
+            {person_.isoCode, BirthDate(), person_.female, person_.givenAscii, person_.surnameAscii,
+             person_.placeCode},
             settings_.seed, index_, settings_.nationalId, settings_.bankAccount);
     }
     return *numbers_;

@@ -12,33 +12,33 @@ namespace {
 
 using enum TFieldGroup;
 using enum TFieldSource;
-using TJsonType::Number;
-using TJsonType::String;
 using TColumnType::Date;
 using TColumnType::Integer;
 using TColumnType::Text;
+using TJsonType::Number;
+using TJsonType::String;
 namespace value = field_value;
 
 constexpr TFieldInfo Stored(TField field, std::string_view key, std::string_view label,
                             TFieldGroup group, TFieldSource source, const char* column) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field, key, label, group, source, column, nullptr, nullptr, stream, {}, String, Text,
-            false};
+    return {field,   key,    label, group,  source, column, nullptr,
+            nullptr, stream, {},    String, Text,   false};
 }
 
 constexpr TFieldInfo FromRow(TField field, std::string_view key, std::string_view label,
                              TFieldGroup group, TFieldSource source, TRowValue make,
                              std::string_view withWord = {}, bool inIdentity = false) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,   key,    label,    group, source,    nullptr, make, nullptr,
-            stream,  withWord, String, Text,  inIdentity};
+    return {field,   key,    label,    group,  source, nullptr,   make,
+            nullptr, stream, withWord, String, Text,   inIdentity};
 }
 
 constexpr TFieldInfo Drawn(TField field, std::string_view key, std::string_view label,
                            TRecordValue draw, TStream stream, std::string_view withWord,
                            TJsonType json = String, TColumnType sql = Text) {
-    return {field, key, label, Identity, Record, nullptr, nullptr, draw, stream, withWord, json,
-            sql,   true};
+    return {field, key,    label,    Identity, Record, nullptr, nullptr,
+            draw,  stream, withWord, json,     sql,    true};
 }
 
 constexpr std::array<TFieldInfo, FieldCount> Table = {{
@@ -65,14 +65,14 @@ constexpr std::array<TFieldInfo, FieldCount> Table = {{
             value::PhoneE164, "phone-e164", true),
     FromRow(TField::CountryCode, "country_code", "Country code", Identity, AddressRow,
             value::CountryCode, "country-code", true),
-    Drawn(TField::NationalId, "national_id", "National ID", value::NationalId,
-          TStream::NationalId, "national-id"),
+    Drawn(TField::NationalId, "national_id", "National ID", value::NationalId, TStream::NationalId,
+          "national-id"),
     Drawn(TField::NationalIdKind, "national_id_kind", "National ID kind", value::NationalIdKind,
           TStream::NationalId, "national-id"),
     Drawn(TField::BankAccount, "bank_account", "Bank account", value::BankAccount,
           TStream::BankAccount, "bank-account"),
-    Drawn(TField::BankAccountKind, "bank_account_kind", "Bank account kind",
-          value::BankAccountKind, TStream::BankAccount, "bank-account"),
+    Drawn(TField::BankAccountKind, "bank_account_kind", "Bank account kind", value::BankAccountKind,
+          TStream::BankAccount, "bank-account"),
     FromRow(TField::NameBlock, "name_block", "", Block, NameRow, value::NameBlock),
     FromRow(TField::AddressBlock, "address_block", "", Block, AddressRow, value::AddressBlock),
     FromRow(TField::TelephoneBlock, "telephone_block", "", Block, AddressRow,
@@ -95,21 +95,22 @@ static_assert(EveryFieldHasItsRow(), "every field needs its one row, in the orde
 
 // What --identity asked for when the promise of stable output was made.
 constexpr TField IdentityOfDatabaseVersion3[] = {
-    TField::Email,      TField::Username,       TField::Birthdate,   TField::Age,
-    TField::PhoneE164,  TField::CountryCode,    TField::NationalId,  TField::NationalIdKind,
+    TField::Email,       TField::Username,       TField::Birthdate,  TField::Age,
+    TField::PhoneE164,   TField::CountryCode,    TField::NationalId, TField::NationalIdKind,
     TField::BankAccount, TField::BankAccountKind};
 
 constexpr bool IdentityIsFrozen() {
     for (const TFieldInfo& info : Table) {
-        const bool frozen = std::find(std::begin(IdentityOfDatabaseVersion3),
-                                      std::end(IdentityOfDatabaseVersion3),
-                                      info.field) != std::end(IdentityOfDatabaseVersion3);
+        const bool frozen =
+            std::find(std::begin(IdentityOfDatabaseVersion3), std::end(IdentityOfDatabaseVersion3),
+                      info.field) != std::end(IdentityOfDatabaseVersion3);
         if (info.inIdentity != frozen)
             return false;
     }
     return true;
 }
-static_assert(IdentityIsFrozen(), "--identity must keep the fields it had; ask for new ones by name");
+static_assert(IdentityIsFrozen(),
+              "--identity must keep the fields it had; ask for new ones by name");
 
 } // namespace
 

@@ -1,8 +1,8 @@
 #include "IdentityNumbers.h"
 
+#include "Errors.h"
 #include "RecordKey.h"
 #include "RowTable.h"
-#include "Errors.h"
 #include "generation/BankAccounts.h"
 #include "generation/NationalIds.h"
 #include "store/Errors.h"

@@ -1,5 +1,8 @@
 #pragma once
 
+// National identity numbers and bank accounts as records carry them: the
+// place and bank codes read from the database, each number from its own key.
+
 #include <QDate>
 #include <QHash>
 #include <QString>

@@ -77,7 +77,6 @@ std::vector<std::string> JsonKeys(const std::vector<TColumn>& columns) {
     return keys;
 }
 
-
 // One JSON array of objects, one object a line; or JSON Lines, the same
 // objects with nothing around them.
 class TJsonFormat final : public TFormat {

@@ -1,5 +1,8 @@
 #pragma once
 
+// A rendered row's values packed into one block of bytes, read in place.
+
+#include <cassert>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -32,6 +35,7 @@ public:
 
     std::string_view operator[](std::size_t index) const {
         const std::uint32_t count = Get(0);
+        assert(index < count && "a packed row has no value at this index");
         const char* text = data_ + sizeof(std::uint32_t) * (count + 1);
         const std::uint32_t begin = index == 0 ? 0 : Get(index);
         return {text + begin, Get(index + 1) - begin};

@@ -3,8 +3,8 @@
 #include "Errors.h"
 #include "generation/ContactSection.h"
 #include "generation/NameSection.h"
-#include "store/Schema.h"
 #include "store/SQLConnection.h"
+#include "store/Schema.h"
 
 namespace tavrinel::engine {
 
@@ -56,14 +56,13 @@ void TPeopleRows::ReadCountryCodes() {
 
 void TPeopleRows::MakeTables(TRowTable::TRender renderName, TRowTable::TRender renderAddress) {
     const QString names = Table(table::Names);
-    TRowIds nameIds = ReadRowIds(
-        database_, {names, nameWhere_,
-                    derived_.nameSegments ? Table(table::NameSegments) : QString()});
+    TRowIds nameIds =
+        ReadRowIds(database_, {names, nameWhere_,
+                               derived_.nameSegments ? Table(table::NameSegments) : QString()});
     names_.emplace(database_, names, std::move(nameIds), NameSelect(), std::move(renderName));
     CheckCategories();
     if (names_->Count() == 0)
-        throw TRunError("the database " + databaseName_ +
-                        " holds no names matching these choices");
+        throw TRunError("the database " + databaseName_ + " holds no names matching these choices");
     if (!wantsAddresses_)
         return;
     if (wantsCountryCodes_)
@@ -86,10 +85,8 @@ void TPeopleRows::CheckCategories() const {
     const std::lock_guard lock(database_.lock);
     for (const std::string& category : filter_.categories) {
         const TDataSet found = database_.connection.Execute(
-            QStringLiteral("SELECT 1 AS Found FROM ") + Table(table::Names) +
-            QLatin1Char(' ') +
-            NameRowsWhere(QStringList{QString::fromStdString(category)},
-                          GenderOf(filter_.gender)) +
+            QStringLiteral("SELECT 1 AS Found FROM ") + Table(table::Names) + QLatin1Char(' ') +
+            NameRowsWhere(QStringList{QString::fromStdString(category)}, GenderOf(filter_.gender)) +
             QStringLiteral(" LIMIT 1"));
         if (!found.IsEmpty())
             continue;
@@ -103,9 +100,9 @@ void TPeopleRows::CheckCategories() const {
 
 void TPeopleRows::ForEachName(const std::function<void(const TFieldReader&)>& visit) const {
     const std::lock_guard lock(database_.lock);
-    TDataSet rows = database_.connection.Execute(QStringLiteral("SELECT * FROM ") +
-                                                 Table(table::Names) + nameWhere_ +
-                                                 QStringLiteral(" ORDER BY rowid"));
+    TDataSet rows =
+        database_.connection.Execute(QStringLiteral("SELECT * FROM ") + Table(table::Names) +
+                                     nameWhere_ + QStringLiteral(" ORDER BY rowid"));
     const TFieldReader field = FieldsOf(rows);
     for (bool more = !rows.IsEmpty(); more; more = rows.Next())
         visit(field);

@@ -1,5 +1,7 @@
 #pragma once
 
+// The keys of record draws: one small generator per record and purpose.
+
 #include "generation/Random.h"
 
 #include <cstdint>

@@ -71,8 +71,7 @@ std::string RowValue(TField field, const TRowContext& row) {
 TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
                              const TFormat& format, const std::string& databaseName)
     : plan_(plan), format_(format), columns_(plan.columns, format),
-      nameFormat_(NameFormatOf(plan.nameLayout)),
-      birthDates_(plan.people.ages, plan.people.asOf),
+      nameFormat_(NameFormatOf(plan.nameLayout)), birthDates_(plan.people.ages, plan.people.asOf),
       rows_(database, plan.people, RowsWanted(columns_), databaseName) {
     rows_.MakeTables([this](const TFieldReader& field) { return RenderName(field); },
                      [this](const TFieldReader& field) { return RenderAddress(field); });

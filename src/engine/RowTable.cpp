@@ -14,27 +14,27 @@ namespace {
 constexpr std::size_t RowsPerQuery = 500;
 constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
 
-// The stretches stand for the table while they end at its last rowid, found
+// The segments stand for the table while they end at its last rowid, found
 // without reading its rows. (Counting the rows would read every page of the
-// table, the cost the stretches are there to spare.) A row deleted since the
+// table, the cost the segments are there to spare.) A row deleted since the
 // builder wrote them shows when a run reads it: the table "changed while it
 // was read".
-bool RunsMatchTable(TSQLConnection& connection, const TRowFilter& filter) {
+bool SegmentsMatchTable(TSQLConnection& connection, const TRowFilter& filter) {
     const TDataSet agree =
         connection.Execute(QStringLiteral("SELECT (SELECT ifnull(max(rowid), 0) FROM %1) = "
                                           "(SELECT ifnull(max(FirstRowId + Rows - 1), 0) FROM %2)")
-                               .arg(filter.table, filter.runsTable));
+                               .arg(filter.table, filter.segmentsTable));
     return agree.FirstInteger() == 1;
 }
 
-TRowIds RowIdsFromRuns(TSQLConnection& connection, const TRowFilter& filter) {
+TRowIds RowIdsFromSegments(TSQLConnection& connection, const TRowFilter& filter) {
     TRowIds rowIds;
-    TDataSet runs = connection.Execute(QStringLiteral("SELECT FirstRowId, Rows FROM %1%2 "
-                                                      "ORDER BY FirstRowId")
-                                           .arg(filter.runsTable, filter.where));
-    for (bool more = !runs.IsEmpty(); more; more = runs.Next())
-        rowIds.Append(runs.FirstInteger(),
-                      runs.FieldByName(QStringLiteral("Rows")).AsString().toULongLong());
+    TDataSet segments = connection.Execute(QStringLiteral("SELECT FirstRowId, Rows FROM %1%2 "
+                                                          "ORDER BY FirstRowId")
+                                               .arg(filter.segmentsTable, filter.where));
+    for (bool more = !segments.IsEmpty(); more; more = segments.Next())
+        rowIds.Append(segments.FirstInteger(),
+                      segments.FieldByName(QStringLiteral("Rows")).AsString().toULongLong());
     return rowIds;
 }
 
@@ -52,27 +52,27 @@ TRowIds RowIdsFromRows(TSQLConnection& connection, const TRowFilter& filter) {
 void TRowIds::Append(std::int64_t firstRowId, std::uint64_t rows) {
     if (rows == 0)
         return;
-    const bool continues =
-        !runs_.empty() &&
-        runs_.back().firstRowId + static_cast<std::int64_t>(count_ - runs_.back().firstRow) ==
-            firstRowId;
+    const bool continues = !segments_.empty() &&
+                           segments_.back().firstRowId +
+                                   static_cast<std::int64_t>(count_ - segments_.back().firstRow) ==
+                               firstRowId;
     if (!continues)
-        runs_.push_back({count_, firstRowId});
+        segments_.push_back({count_, firstRowId});
     count_ += rows;
 }
 
 std::int64_t TRowIds::operator[](std::uint64_t row) const {
     const auto after = std::upper_bound(
-        runs_.begin(), runs_.end(), row,
-        [](std::uint64_t wanted, const TRun& run) { return wanted < run.firstRow; });
-    const TRun& run = *(after - 1);
-    return run.firstRowId + static_cast<std::int64_t>(row - run.firstRow);
+        segments_.begin(), segments_.end(), row,
+        [](std::uint64_t wanted, const TSegment& segment) { return wanted < segment.firstRow; });
+    const TSegment& segment = *(after - 1);
+    return segment.firstRowId + static_cast<std::int64_t>(row - segment.firstRow);
 }
 
 TRowIds ReadRowIds(TSharedDatabase& database, const TRowFilter& filter) {
     const std::lock_guard lock(database.lock);
-    if (!filter.runsTable.isEmpty() && RunsMatchTable(database.connection, filter))
-        return RowIdsFromRuns(database.connection, filter);
+    if (!filter.segmentsTable.isEmpty() && SegmentsMatchTable(database.connection, filter))
+        return RowIdsFromSegments(database.connection, filter);
     return RowIdsFromRows(database.connection, filter);
 }
 

@@ -1,10 +1,14 @@
 #pragma once
 
+// The row tables: the rows of a table that match a run's filter, read and
+// rendered the first time a record uses them, shared by the threads.
+
 #include "PackedValues.h"
 #include "generation/RecordLines.h"
 
 #include <QString>
 #include <atomic>
+#include <cassert>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,9 +27,9 @@ struct TSharedDatabase {
     std::mutex lock;
 };
 
-// The rowids of the matching rows, in order, kept as stretches of
+// The rowids of the matching rows, in order, kept as segments of
 // consecutive rowids: the builder writes each category and gender, and each
-// country, as one stretch, so a run holds a few dozen numbers, not thousands.
+// country, as one segment, so a run holds a few dozen numbers, not thousands.
 class TRowIds {
 public:
     void Append(std::int64_t firstRowId, std::uint64_t rows);
@@ -33,11 +37,11 @@ public:
     std::int64_t operator[](std::uint64_t row) const;
 
 private:
-    struct TRun {
+    struct TSegment {
         std::uint64_t firstRow;
         std::int64_t firstRowId;
     };
-    std::vector<TRun> runs_;
+    std::vector<TSegment> segments_;
     std::uint64_t count_ = 0;
 };
 
@@ -46,9 +50,10 @@ struct TRowFilter {
     QString table;
     // " WHERE ..." over the table's own columns, or empty for every row.
     QString where;
-    // The builder's table of the table's stretches, keyed by the same columns
+    // The builder's table of the table's segments (RNameRuns, RAddressRuns),
+    // keyed by the same columns
     // as `where`; empty when the database has none.
-    QString runsTable;
+    QString segmentsTable;
 };
 
 TRowIds ReadRowIds(TSharedDatabase& database, const TRowFilter& filter);
@@ -76,7 +81,10 @@ public:
 
     // A row that Load has seen.
     TPackedValues Row(std::uint32_t row) const {
-        return TPackedValues(slots_[row].load(std::memory_order_acquire));
+        assert(row < Count());
+        const char* packed = slots_[row].load(std::memory_order_acquire);
+        assert(packed != nullptr && "a row read before it was loaded");
+        return TPackedValues(packed);
     }
 
 private:

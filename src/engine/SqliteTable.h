@@ -1,5 +1,7 @@
 #pragma once
 
+// A table of a SQLite file written row by row in one transaction.
+
 #include "SqlDialect.h"
 #include "store/SqliteHandles.h"
 

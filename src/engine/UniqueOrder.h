@@ -1,5 +1,7 @@
 #pragma once
 
+// A keyed pseudo-random permutation, for --unique.
+
 #include <cstdint>
 
 namespace tavrinel::engine {

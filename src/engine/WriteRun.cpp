@@ -43,8 +43,8 @@ std::unique_ptr<TFormat> MakeFormat(const TOutputRequest& output,
     return MakeValuesFormat();
 }
 
-void WriteRun(TSQLConnection& connection, const std::string& databasePath,
-              const TRecordPlan& plan, const TOutputRequest& output, const TStretch& stretch,
+void WriteRun(TSQLConnection& connection, const std::string& databasePath, const TRecordPlan& plan,
+              const TOutputRequest& output, const TStretch& stretch,
               const TWriteSettings& settings) {
     const std::unique_ptr<TFormat> format = MakeFormat(output, plan.columns, plan.count);
     TSharedDatabase database{connection, {}};

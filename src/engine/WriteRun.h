@@ -36,8 +36,8 @@ std::unique_ptr<TFormat> MakeFormat(const TOutputRequest& output,
 // database at `databasePath` (open as `connection`) to the output. Everything
 // that can fail for want of data fails before the output is opened, and a
 // file is replaced only once the whole stretch is written.
-void WriteRun(TSQLConnection& connection, const std::string& databasePath,
-              const TRecordPlan& plan, const TOutputRequest& output, const TStretch& stretch,
+void WriteRun(TSQLConnection& connection, const std::string& databasePath, const TRecordPlan& plan,
+              const TOutputRequest& output, const TStretch& stretch,
               const TWriteSettings& settings);
 
 } // namespace tavrinel::engine

@@ -72,11 +72,15 @@ void WriteTelephoneLines(const TFieldReader& field, const TAddText& add) {
 }
 
 TAddText Into(QStringList& lines) {
-    return [&lines](const QString& text) { lines.append(SplitLines(text)); };
+    return [&lines](const QString& text) {
+        lines.append(SplitLines(text));
+    };
 }
 
 TAddText Into(TStrings& output) {
-    return [&output](const QString& text) { output.Add(text); };
+    return [&output](const QString& text) {
+        output.Add(text);
+    };
 }
 
 } // namespace

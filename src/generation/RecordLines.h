@@ -13,7 +13,6 @@ class TDataSet;
 class TRecord;
 class TStrings;
 
-
 // Reads one column of the current row as text; raises when the row lacks it.
 // The window reads its query result through it, tavrinel-generate its loaded
 // rows, so both lay a record out with the same code below.

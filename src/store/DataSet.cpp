@@ -30,11 +30,11 @@ int IndexOf(const QStringList& names, const QString& name) {
 
 } // namespace
 
-TField TRecord::FieldByName(const QString& name) const {
+TCell TRecord::FieldByName(const QString& name) const {
     const int column = names_ ? IndexOf(*names_, name) : -1;
     if (column < 0)
         FieldNotFound(name);
-    return TField(values_.value(column));
+    return TCell(values_.value(column));
 }
 
 TRecord TDataSet::CurrentRow() const {
@@ -60,11 +60,11 @@ bool TDataSet::Next() {
     return hasRow_;
 }
 
-TField TDataSet::FieldByName(const QString& name) const {
+TCell TDataSet::FieldByName(const QString& name) const {
     const int column = ColumnIndex(name);
     if (column < 0)
         FieldNotFound(name);
-    return TField(hasRow_ ? ColumnText(column) : QString());
+    return TCell(hasRow_ ? ColumnText(column) : QString());
 }
 
 int TDataSet::ColumnIndex(const QString& name) const {

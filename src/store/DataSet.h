@@ -9,10 +9,10 @@
 
 namespace tavrinel {
 
-// One column value of the current row, read as text.
-class TField {
+// One cell of the current row: a column's value, read as text.
+class TCell {
 public:
-    explicit TField(QString value) : value_(std::move(value)) {}
+    explicit TCell(QString value) : value_(std::move(value)) {}
     const QString& AsString() const { return value_; }
 
 private:
@@ -28,7 +28,7 @@ public:
         : names_(std::move(names)), values_(std::move(values)) {}
 
     // As TDataSet::FieldByName.
-    TField FieldByName(const QString& name) const;
+    TCell FieldByName(const QString& name) const;
 
 private:
     std::shared_ptr<const QStringList> names_;
@@ -51,7 +51,7 @@ public:
 
     // Column names match without regard to letter case; an unknown name
     // raises "Field '<name>' not found".
-    TField FieldByName(const QString& name) const;
+    TCell FieldByName(const QString& name) const;
 
     // The current row's first column as a whole number.
     std::int64_t FirstInteger() const { return sqlite3_column_int64(statement_.get(), 0); }
