@@ -1,6 +1,7 @@
 #include "engine/SqlDialect.h"
 
 #include "store/SqliteHandles.h"
+#include "support/ErrorOf.h"
 
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +9,8 @@
 
 namespace tavrinel::engine {
 namespace {
+
+using tavrinel::testing::ErrorOf;
 
 constexpr TSqlDialect AllDialects[] = {TSqlDialect::PostgreSql, TSqlDialect::MySql,
                                        TSqlDialect::Sqlite, TSqlDialect::SqlServer};
@@ -36,15 +39,6 @@ const std::vector<std::string> NastyValues = {
     "\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D \xD8\xB3\xD9\x84\xD8\xA7\xD9\x85",
     "",
 };
-
-template <typename Action> std::string ErrorOf(Action action) {
-    try {
-        action();
-    } catch (const TSqlError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
 
 struct LiteralCase {
     std::string value;
@@ -82,7 +76,7 @@ TEST(SqlDialect, MySqlEscapesNulWhereTheOthersRefuseIt) {
     EXPECT_EQ(StringLiteral(TSqlDialect::MySql, withNul), "'a\\0b'");
     for (const TSqlDialect dialect :
          {TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::SqlServer})
-        EXPECT_EQ(ErrorOf([&] { StringLiteral(dialect, withNul); }),
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { StringLiteral(dialect, withNul); }),
                   "the value \"a\\0b\" holds a NUL character, which " +
                       std::string(DialectName(dialect)) + " text cannot hold");
 }
@@ -110,9 +104,9 @@ TEST(SqlDialect, QuotesEveryIdentifierAndDoublesItsQuoteCharacter) {
 
 TEST(SqlDialect, RefusesEmptyIdentifiersAndNulNamingThem) {
     for (const TSqlDialect dialect : AllDialects) {
-        EXPECT_EQ(ErrorOf([&] { QuoteIdentifier(dialect, ""); }),
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { QuoteIdentifier(dialect, ""); }),
                   "the SQL name \"\" is empty: every table and column needs a name");
-        EXPECT_EQ(ErrorOf([&] { QuoteIdentifier(dialect, std::string("peo\0ple", 7)); }),
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { QuoteIdentifier(dialect, std::string("peo\0ple", 7)); }),
                   "the SQL name \"peo\\0ple\" holds a NUL character");
     }
 }
@@ -136,7 +130,8 @@ TEST(SqlDialect, RefusesValuesThatAreNotOfTheirColumnsType) {
             << bad;
     for (const std::string bad : {"", "1990-1-31", "1990/01/31", "31-01-1990", "1990-01-31 "})
         EXPECT_THROW(ValueLiteral(TSqlDialect::MySql, TColumnType::Date, bad), TSqlError) << bad;
-    EXPECT_EQ(ErrorOf([] { ValueLiteral(TSqlDialect::MySql, TColumnType::Date, "1990-1-31"); }),
+    EXPECT_EQ(ErrorOf<TSqlError>(
+                  [] { ValueLiteral(TSqlDialect::MySql, TColumnType::Date, "1990-1-31"); }),
               "the value \"1990-1-31\" is not a date (YYYY-MM-DD)");
 }
 
@@ -186,7 +181,7 @@ TEST(SqlDialect, ParsesDialectNamesInAnyCase) {
     for (const TSqlDialect dialect : AllDialects)
         EXPECT_EQ(ParseDialect(DialectName(dialect)), dialect);
     EXPECT_EQ(ParseDialect("PostgreSQL"), TSqlDialect::PostgreSql);
-    EXPECT_EQ(ErrorOf([] { ParseDialect("oracle"); }),
+    EXPECT_EQ(ErrorOf<TSqlError>([] { ParseDialect("oracle"); }),
               "unknown SQL dialect \"oracle\"; use postgresql, mysql, sqlite or sqlserver");
 }
 

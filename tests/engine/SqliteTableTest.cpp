@@ -1,5 +1,7 @@
 #include "engine/SqliteTable.h"
 
+#include "support/ErrorOf.h"
+
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,14 +10,7 @@
 namespace tavrinel::engine {
 namespace {
 
-template <typename Action> std::string ErrorOf(Action action) {
-    try {
-        action();
-    } catch (const TSqlError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using tavrinel::testing::ErrorOf;
 
 const std::vector<TSqlColumn> PersonColumns = {{"given_name", TColumnType::Text},
                                                {"surname", TColumnType::Text},
@@ -80,7 +75,7 @@ TEST_F(SqliteTableWriter, StoresTextAgesAsIntegersAndDatesAsIsoText) {
 
 TEST_F(SqliteTableWriter, RefusesATableThatIsThereAndLeavesIt) {
     Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   Write({{"Bob", "Ray", "40", "1985-05-05"}});
               }),
               "table \"people\" already exists in " + Path() + "; add --append or --replace");
@@ -89,7 +84,7 @@ TEST_F(SqliteTableWriter, RefusesATableThatIsThereAndLeavesIt) {
 
 TEST_F(SqliteTableWriter, ErrorsNameTheFileTheUserGave) {
     Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   TSqliteTableWriter(Path(), "people", PersonColumns, TExistingTable::Refuse,
                                      "out.db");
               }),
@@ -110,7 +105,7 @@ TEST_F(SqliteTableWriter, RefusesToAppendUnderOtherColumns) {
     Write({{"Ann", "Lee", "30", "1995-05-05"}});
     const std::vector<TSqlColumn> other = {{"given_name", TColumnType::Text},
                                            {"surname", TColumnType::Text}};
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   Write({{"Bob", "Ray"}}, TExistingTable::Append, other);
               }),
               "table \"people\" in " + Path() +
@@ -144,16 +139,19 @@ TEST_F(SqliteTableWriter, RollsBackWithoutCommit) {
 
 TEST_F(SqliteTableWriter, RefusesRowsThatDoNotFit) {
     TSqliteTableWriter writer(Path(), "people", PersonColumns, TExistingTable::Refuse);
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   writer.Insert({"Ann", "Lee", "thirty", "1995-05-05"});
               }),
               "the value \"thirty\" is not a whole number");
-    EXPECT_EQ(ErrorOf([&] { writer.Insert({"Ann", "Lee"}); }), "a row has 2 values for 4 columns");
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
+                  writer.Insert({"Ann", "Lee"});
+              }),
+              "a row has 2 values for 4 columns");
 }
 
 TEST_F(SqliteTableWriter, SaysWhyAFileCannotBeOpened) {
     const std::string missing = dir_.filePath("no/such/folder/out.sqlite").toStdString();
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   TSqliteTableWriter(missing, "people", PersonColumns, TExistingTable::Refuse);
               }),
               missing + ": cannot be opened: unable to open database file");
