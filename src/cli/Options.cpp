@@ -33,10 +33,10 @@ const TWords<TOutputFormat> Formats = {
     {"text", TOutputFormat::Text}, {"csv", TOutputFormat::Csv},
     {"json", TOutputFormat::Json}, {"jsonl", TOutputFormat::JsonLines},
     {"sql", TOutputFormat::Sql},   {"sqlite", TOutputFormat::Sqlite}};
-const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
-                                           {"mysql", "mysql"},
-                                           {"sqlite", "sqlite"},
-                                           {"sqlserver", "sqlserver"}};
+const TWords<engine::TSqlDialect> Dialects = {{"postgresql", engine::TSqlDialect::PostgreSql},
+                                              {"mysql", engine::TSqlDialect::MySql},
+                                              {"sqlite", engine::TSqlDialect::Sqlite},
+                                              {"sqlserver", engine::TSqlDialect::SqlServer}};
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
@@ -392,7 +392,7 @@ TIdentityOptions IdentityOptionsOf(const TRawOptions& raw) {
 }
 
 void SetDatabaseOutput(TOptions& options, const TRawOptions& raw) {
-    options.sql.dialect = std::string(WordValue(Dialects, raw.dialect, "--dialect"));
+    options.sql.dialect = WordValue(Dialects, raw.dialect, "--dialect");
     if (raw.table.empty() || raw.table.find('\0') != std::string::npos)
         throw TUsageError(Program + ": --table \"" + raw.table + "\" is not a table name");
     options.sql.table = raw.table;

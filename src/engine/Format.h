@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fields.h"
+#include "SqlDialect.h"
 
 #include <cstdint>
 #include <memory>
@@ -38,7 +39,7 @@ public:
 
 // What only SQL output reads.
 struct TSqlSettings {
-    std::string dialect = "postgresql";
+    TSqlDialect dialect = TSqlDialect::PostgreSql;
     std::string table = "people";
     bool createTable = false;
     // Rows per INSERT; the dialect may allow fewer.

@@ -295,15 +295,4 @@ std::string_view DialectName(TSqlDialect dialect) {
     return {};
 }
 
-TSqlDialect ParseDialect(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [value, known] : DialectNames)
-        if (known == lower)
-            return value;
-    throw TSqlError("unknown SQL dialect " + Shown(name) +
-                    "; use postgresql, mysql, sqlite or sqlserver");
-}
-
 } // namespace tavrinel::engine

@@ -67,7 +67,5 @@ std::size_t MaxBatchRows(TSqlDialect dialect);
 
 // The name the command line uses for the dialect: postgresql, mysql, sqlite, sqlserver.
 std::string_view DialectName(TSqlDialect dialect);
-// The dialect of such a name, in any letter case; an unknown name throws.
-TSqlDialect ParseDialect(std::string_view name);
 
 } // namespace tavrinel::engine

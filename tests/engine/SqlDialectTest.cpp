@@ -177,14 +177,6 @@ TEST(SqlDialect, StartsTheLoadSoThatTheRowsAreInsideTheTransaction) {
               "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n");
 }
 
-TEST(SqlDialect, ParsesDialectNamesInAnyCase) {
-    for (const TSqlDialect dialect : AllDialects)
-        EXPECT_EQ(ParseDialect(DialectName(dialect)), dialect);
-    EXPECT_EQ(ParseDialect("PostgreSQL"), TSqlDialect::PostgreSql);
-    EXPECT_EQ(ErrorOf<TSqlError>([] { ParseDialect("oracle"); }),
-              "unknown SQL dialect \"oracle\"; use postgresql, mysql, sqlite or sqlserver");
-}
-
 // The SQLite library itself parses what the SQLite dialect writes.
 class SqliteReadsItsDialect : public ::testing::Test {
 protected:
