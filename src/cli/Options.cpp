@@ -39,10 +39,10 @@ const TWords<TFormatWord> Formats = {
     {"text", {TOutputFormat::Text}}, {"csv", {TOutputFormat::Csv}},
     {"json", {TOutputFormat::Json}}, {"jsonl", {TOutputFormat::Json, engine::TJsonLayout::Lines}},
     {"sql", {TOutputFormat::Sql}},   {"sqlite", {TOutputFormat::Sqlite}}};
-const TWords<std::string_view> Dialects = {{"postgresql", "postgresql"},
-                                           {"mysql", "mysql"},
-                                           {"sqlite", "sqlite"},
-                                           {"sqlserver", "sqlserver"}};
+const TWords<engine::TSqlDialect> Dialects = {{"postgresql", engine::TSqlDialect::PostgreSql},
+                                              {"mysql", engine::TSqlDialect::MySql},
+                                              {"sqlite", engine::TSqlDialect::Sqlite},
+                                              {"sqlserver", engine::TSqlDialect::SqlServer}};
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
@@ -393,7 +393,7 @@ void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
 }
 
 void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
-    output.sql.dialect = std::string(WordValue(Dialects, raw.dialect, "--dialect"));
+    output.sql.dialect = WordValue(Dialects, raw.dialect, "--dialect");
     if (raw.table.empty() || raw.table.find('\0') != std::string::npos)
         throw TUsageError("--table \"" + raw.table + "\" is not a table name");
     output.sql.table = raw.table;

@@ -3,6 +3,7 @@
 // The output formats: the bytes around each value, each record and the run.
 
 #include "Fields.h"
+#include "SqlDialect.h"
 
 #include <cstdint>
 #include <memory>
@@ -45,7 +46,7 @@ public:
 
 // What only SQL output reads.
 struct TSqlSettings {
-    std::string dialect = "postgresql";
+    TSqlDialect dialect = TSqlDialect::PostgreSql;
     std::string table = "people";
     bool createTable = false;
     // Rows per INSERT; the dialect may allow fewer.

@@ -270,20 +270,6 @@ std::string InsertHead(TSqlDialect dialect, std::string_view table,
            ") VALUES\n";
 }
 
-std::string ValuesRow(TSqlDialect dialect, const std::vector<TSqlColumn>& columns,
-                      const std::vector<std::string_view>& values) {
-    if (values.size() != columns.size())
-        throw TSqlError("a row has " + std::to_string(values.size()) + " values for " +
-                        std::to_string(columns.size()) + " columns");
-    std::string row = "(";
-    for (std::size_t i = 0; i < values.size(); ++i) {
-        if (i > 0)
-            row += ", ";
-        row += ValueLiteral(dialect, columns[i].type, values[i]);
-    }
-    return row + ")";
-}
-
 std::size_t MaxBatchRows(TSqlDialect dialect) {
     return dialect == TSqlDialect::SqlServer ? 1000 : std::numeric_limits<std::size_t>::max();
 }
@@ -293,17 +279,6 @@ std::string_view DialectName(TSqlDialect dialect) {
         if (value == dialect)
             return name;
     return {};
-}
-
-TSqlDialect ParseDialect(std::string_view name) {
-    std::string lower(name);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    for (const auto& [value, known] : DialectNames)
-        if (known == lower)
-            return value;
-    throw TSqlError("unknown SQL dialect " + Shown(name) +
-                    "; use postgresql, mysql, sqlite or sqlserver");
 }
 
 } // namespace tavrinel::engine

@@ -60,9 +60,6 @@ std::string LoadStart(TSqlDialect dialect, std::string_view table,
 // "INSERT INTO t (a, b) VALUES\n"; the rows follow as "(…),\n" and the last as "(…);\n".
 std::string InsertHead(TSqlDialect dialect, std::string_view table,
                        const std::vector<TSqlColumn>& columns);
-// "(v1, v2)" for one row, the values in the order of `columns`.
-std::string ValuesRow(TSqlDialect dialect, const std::vector<TSqlColumn>& columns,
-                      const std::vector<std::string_view>& values);
 
 // The most rows one INSERT may carry: SQL Server accepts at most 1,000 rows in
 // a VALUES list; the others have no such limit (SIZE_MAX), only the size of a
@@ -71,7 +68,5 @@ std::size_t MaxBatchRows(TSqlDialect dialect);
 
 // The name the command line uses for the dialect: postgresql, mysql, sqlite, sqlserver.
 std::string_view DialectName(TSqlDialect dialect);
-// The dialect of such a name, in any letter case; an unknown name throws.
-TSqlDialect ParseDialect(std::string_view name);
 
 } // namespace tavrinel::engine

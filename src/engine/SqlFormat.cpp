@@ -15,8 +15,7 @@ class TSqlFormat final : public TFormat {
 public:
     TSqlFormat(const std::vector<TColumn>& columns, const TSqlSettings& settings,
                std::uint64_t count)
-        : dialect_(ParseDialect(settings.dialect)), table_(settings.table),
-          createTable_(settings.createTable),
+        : dialect_(settings.dialect), table_(settings.table), createTable_(settings.createTable),
           batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))), count_(count) {
         columns_ = SqlColumnsOf(columns);
         insertHead_ = InsertHead(dialect_, table_, columns_);

@@ -1,6 +1,8 @@
 #include "GenerateRun.h"
+#include "OutputRecords.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QList>
 #include <gtest/gtest.h>
 
@@ -74,22 +76,46 @@ TEST(EngineRunTest, ARecordStaysTheSameWhenTheRunGrows) {
 }
 
 TEST(EngineRunTest, ColumnsChooseOrderRenameAndImplyTheirFields) {
+    const std::vector<std::string> choice = {"--seed", "4", "--count", "3", "--country", "Poland"};
     const GenerateRun run =
-        Bundled({"--output", "csv", "--seed", "4", "--count", "3", "--country", "Poland",
-                 "--columns", "surname:last_name, given_name:first_name,city,age,national_id"});
+        Bundled(With(choice, {"--output", "csv", "--columns",
+                              "surname:last_name, given_name:first_name,city,age,national_id"}));
     ASSERT_EQ(run.status, 0) << run.err;
-    const QList<QByteArray> lines = QByteArray::fromStdString(run.out).split('\n');
-    EXPECT_EQ(lines[0], "last_name,first_name,city,age,national_id\r");
-    // The same record with every field, by the same seed.
-    const GenerateRun full = Bundled({"--output", "jsonl", "--seed", "4", "--count", "3",
-                                      "--country", "Poland", "--info", "both", "--identity"});
-    const QList<QByteArray> fullLines = QByteArray::fromStdString(full.out).split('\n');
-    for (int i = 1; i <= 3; ++i) {
-        const QList<QByteArray> values = lines[i].trimmed().split(',');
-        ASSERT_EQ(values.size(), 5) << lines[i].toStdString();
-        for (const QByteArray& value : values)
-            EXPECT_NE(fullLines[i - 1].indexOf(value), -1)
-                << value.toStdString() << " not in " << fullLines[i - 1].toStdString();
+    // The same records with every field, by the same seed.
+    const GenerateRun full =
+        Bundled(With(choice, {"--output", "jsonl", "--info", "both", "--identity"}));
+    ASSERT_EQ(full.status, 0) << full.err;
+
+    const std::vector<std::vector<std::string>> rows = CsvRows(run.out);
+    const QJsonArray records = JsonLines(full.out);
+    // Each CSV column under its new name, and the JSON key of its field.
+    const std::pair<std::string, QString> columns[] = {{"last_name", "surname"},
+                                                       {"first_name", "given_name"},
+                                                       {"city", "city"},
+                                                       {"age", "age"},
+                                                       {"national_id", "national_id"}};
+    ASSERT_EQ(rows.size(), 4u);
+    ASSERT_EQ(records.size(), 3);
+    ASSERT_EQ(rows[0].size(), std::size(columns));
+    for (std::size_t column = 0; column < std::size(columns); ++column)
+        EXPECT_EQ(rows[0][column], columns[column].first);
+    for (qsizetype record = 0; record < records.size(); ++record) {
+        const std::vector<std::string>& row = rows[std::size_t(record) + 1];
+        const QJsonObject object = records[record].toObject();
+        ASSERT_EQ(row.size(), std::size(columns)) << "record " << record;
+        for (std::size_t column = 0; column < std::size(columns); ++column) {
+            const auto& [name, key] = columns[column];
+            SCOPED_TRACE("record " + std::to_string(record) + ", " + name);
+            const QJsonValue value = object.value(key);
+            // JSON writes the age as a number, CSV as its digits.
+            if (key == QLatin1String("age")) {
+                ASSERT_TRUE(value.isDouble());
+                EXPECT_EQ(row[column], std::to_string(value.toInteger()));
+            } else {
+                ASSERT_TRUE(value.isString());
+                EXPECT_EQ(row[column], value.toString().toStdString());
+            }
+        }
     }
 }
 

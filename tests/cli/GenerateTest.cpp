@@ -1,4 +1,5 @@
 #include "GenerateRun.h"
+#include "OutputRecords.h"
 #include "cli/BuildInfo.h"
 #include "cli/DatabaseLocation.h"
 #include "support/Fixtures.h"
@@ -59,19 +60,6 @@ protected:
 
 QString Field(const QJsonObject& record, const char* name) {
     return record.value(QLatin1String(name)).toString();
-}
-
-QJsonArray JsonLines(const std::string& text) {
-    QJsonArray records;
-    for (const QByteArray& line : QByteArray::fromStdString(text).split('\n')) {
-        if (line.isEmpty())
-            continue;
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(line, &error);
-        EXPECT_EQ(error.error, QJsonParseError::NoError) << line.toStdString();
-        records.append(document.object());
-    }
-    return records;
 }
 
 TEST_F(GenerateTest, SeedPinsTheRecordsOnEveryMachine) {

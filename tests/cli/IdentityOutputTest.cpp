@@ -1,10 +1,10 @@
 #include "GenerateRun.h"
+#include "OutputRecords.h"
 #include "generation/Identity.h"
 #include "generation/PhoneNumbers.h"
 #include "support/Fixtures.h"
 
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QSet>
@@ -20,15 +20,6 @@ const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
 GenerateRun Bundled(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"--database", BundledDatabase});
     return Generate(arguments);
-}
-
-std::vector<QJsonObject> Records(const GenerateRun& run) {
-    std::vector<QJsonObject> records;
-    for (const QByteArray& line : QByteArray::fromStdString(run.out).split('\n')) {
-        if (!line.isEmpty())
-            records.push_back(QJsonDocument::fromJson(line).object());
-    }
-    return records;
 }
 
 std::string Text(const QJsonObject& record, const char* name) {
@@ -53,7 +44,8 @@ TEST(IdentityOutputTest, WholeIdentitiesHoldTogether) {
         QStringLiteral("^([a-z0-9]+([._][a-z0-9]+)?)@example\\.(com|net|org)$"));
     const QDate asOf(2024, 2, 29);
     QSet<QString> countries;
-    for (const QJsonObject& record : Records(run)) {
+    for (const QJsonValue& value : JsonLines(run.out)) {
+        const QJsonObject record = value.toObject();
         const std::string address = Text(record, "email");
         const auto match = email.match(QString::fromStdString(address));
         ASSERT_TRUE(match.hasMatch()) << address;
@@ -124,7 +116,8 @@ TEST(IdentityOutputTest, InternationalNumberWithoutAddressAndUniqueUserNames) {
                  "--unique", "--count", "5000", "--name-format", "initial", "--seed", "2"});
     ASSERT_EQ(run.status, 0) << run.err;
     QSet<QString> userNames;
-    for (const QJsonObject& record : Records(run)) {
+    for (const QJsonValue& value : JsonLines(run.out)) {
+        const QJsonObject record = value.toObject();
         EXPECT_FALSE(record.contains("street"));
         EXPECT_TRUE(IsNumberOfCountry(Text(record, "phone_e164"), "IS"))
             << Text(record, "phone_e164");

@@ -77,6 +77,23 @@ TEST(OptionsTest, WordValuesMapToTheEnginesChoices) {
     }
 }
 
+TEST(OptionsTest, DialectWordsNameTheEnginesDialectInAnyLetterCase) {
+    using engine::TSqlDialect;
+    const struct {
+        std::vector<std::string> arguments;
+        TSqlDialect dialect;
+    } cases[] = {
+        {{}, TSqlDialect::PostgreSql},
+        {{"--dialect", "PostgreSQL"}, TSqlDialect::PostgreSql},
+        {{"--dialect", "mysql"}, TSqlDialect::MySql},
+        {{"--dialect", "SQLite"}, TSqlDialect::Sqlite},
+        {{"--dialect", "sqlserver"}, TSqlDialect::SqlServer},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Parse(c.arguments).output.sql.dialect, c.dialect)
+            << (c.arguments.empty() ? "default" : c.arguments[1]);
+}
+
 TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAlternatives) {
     const struct {
         std::vector<std::string> arguments;
@@ -88,6 +105,7 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
         {{"--name-format", "middle"}, {"\"middle\"", "first, last, full, initial"}},
         {{"--output", "xml"}, {"\"xml\"", "text, csv, json, jsonl"}},
         {{"--info", "email"}, {"\"email\"", "none, address, phone, both"}},
+        {{"--dialect", "oracle"}, {"\"oracle\"", "postgresql, mysql, sqlite, sqlserver"}},
         {{"--list", "genders"}, {"\"genders\"", "categories, countries"}},
         {{"--count", "0"}, {"\"0\"", "whole number from 1"}},
         {{"--count", "-5"}, {"\"-5\"", "whole number from 1"}},

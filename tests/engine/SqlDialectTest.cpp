@@ -1,13 +1,19 @@
 #include "engine/SqlDialect.h"
 
+#include "engine/Format.h"
 #include "store/SqliteHandles.h"
+#include "support/ErrorOf.h"
 
+#include <cstdint>
 #include <gtest/gtest.h>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace tavrinel::engine {
 namespace {
+
+using tavrinel::testing::ErrorOf;
 
 constexpr TSqlDialect AllDialects[] = {TSqlDialect::PostgreSql, TSqlDialect::MySql,
                                        TSqlDialect::Sqlite, TSqlDialect::SqlServer};
@@ -37,14 +43,46 @@ const std::vector<std::string> NastyValues = {
     "",
 };
 
-template <typename Action> std::string ErrorOf(Action action) {
-    try {
-        action();
-    } catch (const TSqlError& error) {
-        return error.what();
-    }
-    return "(no error)";
+using TRows = std::vector<std::vector<std::string>>;
+
+TSqlSettings Settings(TSqlDialect dialect, std::string table = "people", bool createTable = false,
+                      std::uint64_t batch = 500) {
+    TSqlSettings settings;
+    settings.dialect = dialect;
+    settings.table = std::move(table);
+    settings.createTable = createTable;
+    settings.batch = batch;
+    return settings;
 }
+
+// The SQL of a whole run of `rows`, made by the program's SQL format and put
+// together as the engine puts a run together: the head, then each record as
+// its opening, every column's prefix, rendered value and suffix, and its
+// closing, then the tail.
+std::string Load(const TSqlSettings& settings, const std::vector<TColumn>& columns,
+                 const TRows& rows) {
+    const std::unique_ptr<TFormat> format = MakeSqlFormat(columns, settings, rows.size());
+    std::string sql = format->Head();
+    for (std::uint64_t index = 0; index < rows.size(); ++index) {
+        format->OpenRecord(sql, index);
+        for (std::size_t column = 0; column < columns.size(); ++column)
+            sql += format->Prefix(column) +
+                   format->Render(rows[index][column], InfoOf(columns[column].field)) +
+                   format->Suffix(column);
+        format->CloseRecord(sql, index);
+    }
+    return sql + format->Tail();
+}
+
+// One value of a field of text (given_name), a whole number (age) or a date
+// (birthdate), as the SQL format of `dialect` writes it.
+std::string Literal(TSqlDialect dialect, std::string_view value, TField field = TField::GivenName) {
+    return MakeSqlFormat({{field, "value"}}, Settings(dialect), 1)->Render(value, InfoOf(field));
+}
+
+// A column of each SQL type.
+const std::vector<TColumn> PersonColumns = {
+    {TField::GivenName, "given_name"}, {TField::Age, "age"}, {TField::Birthdate, "birthdate"}};
 
 struct LiteralCase {
     std::string value;
@@ -70,19 +108,19 @@ TEST(SqlDialect, QuotesTextByEachDialectsRules) {
     };
     for (const LiteralCase& c : cases) {
         SCOPED_TRACE(c.value);
-        EXPECT_EQ(StringLiteral(TSqlDialect::PostgreSql, c.value), c.postgreSql);
-        EXPECT_EQ(StringLiteral(TSqlDialect::MySql, c.value), c.mySql);
-        EXPECT_EQ(StringLiteral(TSqlDialect::Sqlite, c.value), c.sqlite);
-        EXPECT_EQ(StringLiteral(TSqlDialect::SqlServer, c.value), c.sqlServer);
+        EXPECT_EQ(Literal(TSqlDialect::PostgreSql, c.value), c.postgreSql);
+        EXPECT_EQ(Literal(TSqlDialect::MySql, c.value), c.mySql);
+        EXPECT_EQ(Literal(TSqlDialect::Sqlite, c.value), c.sqlite);
+        EXPECT_EQ(Literal(TSqlDialect::SqlServer, c.value), c.sqlServer);
     }
 }
 
 TEST(SqlDialect, MySqlEscapesNulWhereTheOthersRefuseIt) {
     const std::string withNul("a\0b", 3);
-    EXPECT_EQ(StringLiteral(TSqlDialect::MySql, withNul), "'a\\0b'");
+    EXPECT_EQ(Literal(TSqlDialect::MySql, withNul), "'a\\0b'");
     for (const TSqlDialect dialect :
          {TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::SqlServer})
-        EXPECT_EQ(ErrorOf([&] { StringLiteral(dialect, withNul); }),
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { Literal(dialect, withNul); }),
                   "the value \"a\\0b\" holds a NUL character, which " +
                       std::string(DialectName(dialect)) + " text cannot hold");
 }
@@ -101,93 +139,127 @@ TEST(SqlDialect, QuotesEveryIdentifierAndDoublesItsQuoteCharacter) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(QuoteIdentifier(TSqlDialect::PostgreSql, c.name), c.postgreSql);
-        EXPECT_EQ(QuoteIdentifier(TSqlDialect::Sqlite, c.name), c.postgreSql);
-        EXPECT_EQ(QuoteIdentifier(TSqlDialect::MySql, c.name), c.mySql);
-        EXPECT_EQ(QuoteIdentifier(TSqlDialect::SqlServer, c.name), c.sqlServer);
+        const std::pair<TSqlDialect, std::string> quoted[] = {
+            {TSqlDialect::PostgreSql, c.postgreSql},
+            {TSqlDialect::Sqlite, c.postgreSql},
+            {TSqlDialect::MySql, c.mySql},
+            {TSqlDialect::SqlServer, c.sqlServer}};
+        for (const auto& [dialect, name] : quoted) {
+            // The name as the table's and as its column's.
+            const std::string sql =
+                Load(Settings(dialect, c.name), {{TField::GivenName, c.name}}, {{"x"}});
+            const std::string insert = "INSERT INTO " + name + " (" + name + ") VALUES\n";
+            EXPECT_NE(sql.find(insert), std::string::npos) << sql << "lacks " << insert;
+        }
     }
 }
 
 TEST(SqlDialect, RefusesEmptyIdentifiersAndNulNamingThem) {
+    const std::vector<TColumn> nulColumn = {{TField::GivenName, std::string("peo\0ple", 7)}};
     for (const TSqlDialect dialect : AllDialects) {
-        EXPECT_EQ(ErrorOf([&] { QuoteIdentifier(dialect, ""); }),
-                  "the SQL name \"\" is empty: every table and column needs a name");
-        EXPECT_EQ(ErrorOf([&] { QuoteIdentifier(dialect, std::string("peo\0ple", 7)); }),
+        EXPECT_EQ(
+            ErrorOf<TSqlError>([&] { MakeSqlFormat(PersonColumns, Settings(dialect, ""), 1); }),
+            "the SQL name \"\" is empty: every table and column needs a name");
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { MakeSqlFormat(nulColumn, Settings(dialect), 1); }),
                   "the SQL name \"peo\\0ple\" holds a NUL character");
     }
 }
 
 TEST(SqlDialect, WritesIntegersBareAndDatesAsEachDialectsDate) {
-    EXPECT_EQ(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Integer, "42"), "42");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::SqlServer, TColumnType::Integer, "-7"), "-7");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Date, "1990-01-31"),
-              "DATE '1990-01-31'");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::MySql, TColumnType::Date, "1990-01-31"),
-              "DATE '1990-01-31'");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::Sqlite, TColumnType::Date, "1990-01-31"), "'1990-01-31'");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::SqlServer, TColumnType::Date, "1990-01-31"),
-              "'1990-01-31'");
-    EXPECT_EQ(ValueLiteral(TSqlDialect::MySql, TColumnType::Text, "it's"), "'it\\'s'");
+    constexpr TField Integer = TField::Age, Date = TField::Birthdate, Text = TField::GivenName;
+    EXPECT_EQ(Literal(TSqlDialect::PostgreSql, "42", Integer), "42");
+    EXPECT_EQ(Literal(TSqlDialect::SqlServer, "-7", Integer), "-7");
+    EXPECT_EQ(Literal(TSqlDialect::PostgreSql, "1990-01-31", Date), "DATE '1990-01-31'");
+    EXPECT_EQ(Literal(TSqlDialect::MySql, "1990-01-31", Date), "DATE '1990-01-31'");
+    EXPECT_EQ(Literal(TSqlDialect::Sqlite, "1990-01-31", Date), "'1990-01-31'");
+    EXPECT_EQ(Literal(TSqlDialect::SqlServer, "1990-01-31", Date), "'1990-01-31'");
+    EXPECT_EQ(Literal(TSqlDialect::MySql, "it's", Text), "'it\\'s'");
 }
 
 TEST(SqlDialect, RefusesValuesThatAreNotOfTheirColumnsType) {
     for (const std::string bad : {"", "-", "4 2", "42a", "1e3", "0x10"})
-        EXPECT_THROW(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Integer, bad), TSqlError)
-            << bad;
+        EXPECT_THROW(Literal(TSqlDialect::PostgreSql, bad, TField::Age), TSqlError) << bad;
     for (const std::string bad : {"", "1990-1-31", "1990/01/31", "31-01-1990", "1990-01-31 "})
-        EXPECT_THROW(ValueLiteral(TSqlDialect::MySql, TColumnType::Date, bad), TSqlError) << bad;
-    EXPECT_EQ(ErrorOf([] { ValueLiteral(TSqlDialect::MySql, TColumnType::Date, "1990-1-31"); }),
-              "the value \"1990-1-31\" is not a date (YYYY-MM-DD)");
+        EXPECT_THROW(Literal(TSqlDialect::MySql, bad, TField::Birthdate), TSqlError) << bad;
+    EXPECT_EQ(
+        ErrorOf<TSqlError>([] { Literal(TSqlDialect::MySql, "1990-1-31", TField::Birthdate); }),
+        "the value \"1990-1-31\" is not a date (YYYY-MM-DD)");
 }
 
-const std::vector<TSqlColumn> PersonColumns = {{"given_name", TColumnType::Text},
-                                               {"age", TColumnType::Integer},
-                                               {"birthdate", TColumnType::Date}};
-
-TEST(SqlDialect, WritesTheStatementsOfEachDialect) {
-    EXPECT_EQ(CreateTable(TSqlDialect::PostgreSql, "people", PersonColumns),
-              "CREATE TABLE \"people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"
-              "    \"birthdate\" DATE\n);\n");
-    EXPECT_EQ(CreateTable(TSqlDialect::MySql, "people", PersonColumns),
-              "CREATE TABLE `people` (\n    `given_name` TEXT,\n    `age` INT,\n"
-              "    `birthdate` DATE\n) DEFAULT CHARSET=utf8mb4;\n");
-    EXPECT_EQ(CreateTable(TSqlDialect::Sqlite, "people", PersonColumns),
-              "CREATE TABLE \"people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"
-              "    \"birthdate\" TEXT\n);\n");
-    EXPECT_EQ(CreateTable(TSqlDialect::SqlServer, "people", PersonColumns),
-              "CREATE TABLE [people] (\n    [given_name] NVARCHAR(MAX),\n    [age] INT,\n"
-              "    [birthdate] DATE\n);\n");
-    EXPECT_EQ(InsertHead(TSqlDialect::SqlServer, "my people", PersonColumns),
-              "INSERT INTO [my people] ([given_name], [age], [birthdate]) VALUES\n");
-    EXPECT_EQ(ValuesRow(TSqlDialect::SqlServer, PersonColumns, {"Zoë", "35", "1990-01-31"}),
-              "(N'Zoë', 35, '1990-01-31')");
-    EXPECT_EQ(BeginTransaction(TSqlDialect::MySql), "START TRANSACTION;\n");
-    EXPECT_EQ(BeginTransaction(TSqlDialect::SqlServer), "BEGIN TRANSACTION;\n");
-    EXPECT_EQ(CommitTransaction(TSqlDialect::PostgreSql), "COMMIT;\n");
-    EXPECT_EQ(SessionPreamble(TSqlDialect::MySql), "SET NAMES utf8mb4;\n");
-    EXPECT_EQ(MaxBatchRows(TSqlDialect::SqlServer), 1000u);
-    EXPECT_THROW(ValuesRow(TSqlDialect::Sqlite, PersonColumns, {"one"}), TSqlError);
-    EXPECT_THROW(CreateTable(TSqlDialect::Sqlite, "people", {}), TSqlError);
+// The whole load of each dialect: session settings, one transaction around
+// the rows, the table (before the transaction in MySQL, which commits at
+// CREATE TABLE), typed columns and batches of multi-row INSERTs.
+TEST(SqlDialect, WritesTheWholeLoadOfEachDialect) {
+    const TRows rows = {
+        {"Zoë", "35", "1990-01-31"}, {"O'Brien", "7", "2018-12-01"}, {"Ann", "80", "1946-02-28"}};
+    const struct {
+        TSqlSettings settings;
+        std::string sql;
+    } cases[] = {
+        {Settings(TSqlDialect::PostgreSql, "my people", true, 2),
+         "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
+         "CREATE TABLE \"my people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"
+         "    \"birthdate\" DATE\n);\n"
+         "INSERT INTO \"my people\" (\"given_name\", \"age\", \"birthdate\") VALUES\n"
+         "('Zoë', 35, DATE '1990-01-31'),\n('O''Brien', 7, DATE '2018-12-01');\n"
+         "INSERT INTO \"my people\" (\"given_name\", \"age\", \"birthdate\") VALUES\n"
+         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
+        {Settings(TSqlDialect::MySql, "my people", true, 2),
+         "SET NAMES utf8mb4;\n"
+         "CREATE TABLE `my people` (\n    `given_name` TEXT,\n    `age` INT,\n"
+         "    `birthdate` DATE\n) DEFAULT CHARSET=utf8mb4;\nSTART TRANSACTION;\n"
+         "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
+         "('Zoë', 35, DATE '1990-01-31'),\n('O\\'Brien', 7, DATE '2018-12-01');\n"
+         "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
+         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
+        {Settings(TSqlDialect::Sqlite, "my people", true, 2),
+         "BEGIN;\n"
+         "CREATE TABLE \"my people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"
+         "    \"birthdate\" TEXT\n);\n"
+         "INSERT INTO \"my people\" (\"given_name\", \"age\", \"birthdate\") VALUES\n"
+         "('Zoë', 35, '1990-01-31'),\n('O''Brien', 7, '2018-12-01');\n"
+         "INSERT INTO \"my people\" (\"given_name\", \"age\", \"birthdate\") VALUES\n"
+         "('Ann', 80, '1946-02-28');\nCOMMIT;\n"},
+        {Settings(TSqlDialect::SqlServer, "my people", true, 2),
+         "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n"
+         "CREATE TABLE [my people] (\n    [given_name] NVARCHAR(MAX),\n    [age] INT,\n"
+         "    [birthdate] DATE\n);\n"
+         "INSERT INTO [my people] ([given_name], [age], [birthdate]) VALUES\n"
+         "(N'Zoë', 35, '1990-01-31'),\n(N'O''Brien', 7, '2018-12-01');\n"
+         "INSERT INTO [my people] ([given_name], [age], [birthdate]) VALUES\n"
+         "(N'Ann', 80, '1946-02-28');\nCOMMIT TRANSACTION;\n"},
+        {Settings(TSqlDialect::SqlServer),
+         "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n"
+         "INSERT INTO [people] ([given_name], [age], [birthdate]) VALUES\n"
+         "(N'Zoë', 35, '1990-01-31'),\n(N'O''Brien', 7, '2018-12-01'),\n"
+         "(N'Ann', 80, '1946-02-28');\nCOMMIT TRANSACTION;\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(DialectName(c.settings.dialect));
+        EXPECT_EQ(Load(c.settings, PersonColumns, rows), c.sql);
+    }
 }
 
-TEST(SqlDialect, StartsTheLoadSoThatTheRowsAreInsideTheTransaction) {
-    const std::vector<TSqlColumn> columns = {{"name", TColumnType::Text}};
-    EXPECT_EQ(LoadStart(TSqlDialect::PostgreSql, "people", columns, true),
-              "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\nBEGIN;\n"
-              "CREATE TABLE \"people\" (\n    \"name\" TEXT\n);\n");
-    EXPECT_EQ(LoadStart(TSqlDialect::MySql, "people", columns, true),
-              "SET NAMES utf8mb4;\nCREATE TABLE `people` (\n    `name` TEXT\n) DEFAULT "
-              "CHARSET=utf8mb4;\nSTART TRANSACTION;\n");
-    EXPECT_EQ(LoadStart(TSqlDialect::SqlServer, "people", columns, false),
-              "SET NOCOUNT ON;\nSET XACT_ABORT ON;\nBEGIN TRANSACTION;\n");
+TEST(SqlDialect, SqlServerTakesAtMostAThousandRowsPerInsert) {
+    // Asked for batches of 5,000: the number of INSERTs the rows take.
+    const auto inserts = [](TSqlDialect dialect, std::size_t rows) {
+        const std::string sql = Load(Settings(dialect, "people", false, 5000), PersonColumns,
+                                     TRows(rows, {"Ann", "30", "1995-05-05"}));
+        std::size_t count = 0;
+        for (std::size_t at = 0; (at = sql.find("INSERT INTO", at)) != std::string::npos; ++at)
+            ++count;
+        return count;
+    };
+    EXPECT_EQ(inserts(TSqlDialect::SqlServer, 1000), 1u);
+    EXPECT_EQ(inserts(TSqlDialect::SqlServer, 1001), 2u);
+    EXPECT_EQ(inserts(TSqlDialect::SqlServer, 2500), 3u);
+    EXPECT_EQ(inserts(TSqlDialect::PostgreSql, 2500), 1u);
 }
 
-TEST(SqlDialect, ParsesDialectNamesInAnyCase) {
-    for (const TSqlDialect dialect : AllDialects)
-        EXPECT_EQ(ParseDialect(DialectName(dialect)), dialect);
-    EXPECT_EQ(ParseDialect("PostgreSQL"), TSqlDialect::PostgreSql);
-    EXPECT_EQ(ErrorOf([] { ParseDialect("oracle"); }),
-              "unknown SQL dialect \"oracle\"; use postgresql, mysql, sqlite or sqlserver");
+TEST(SqlDialect, RefusesATableWithoutColumns) {
+    EXPECT_EQ(
+        ErrorOf<TSqlError>([] { Load(Settings(TSqlDialect::Sqlite, "people", true), {}, {}); }),
+        "the table \"people\" needs at least one column");
 }
 
 // The SQLite library itself parses what the SQLite dialect writes.
@@ -227,44 +299,34 @@ protected:
 };
 
 TEST_F(SqliteReadsItsDialect, EveryNastyValueUnderNastyNames) {
-    const std::vector<TSqlColumn> columns = {{"it's \"text\"", TColumnType::Text},
-                                             {"age", TColumnType::Integer},
-                                             {"birth date", TColumnType::Date}};
-    const std::string table = "my \"people\"; --";
-    constexpr auto D = TSqlDialect::Sqlite;
-    std::string script = SessionPreamble(D) + BeginTransaction(D) + CreateTable(D, table, columns);
-    // Batches of two rows, as the engine writes them.
-    for (std::size_t i = 0; i < NastyValues.size(); ++i) {
-        script += i % 2 == 0 ? InsertHead(D, table, columns) : ",\n";
-        script += ValuesRow(D, columns, {NastyValues[i], std::to_string(i), "2000-02-29"});
-        if (i % 2 == 1 || i + 1 == NastyValues.size())
-            script += ";\n";
-    }
-    script += CommitTransaction(D);
-    Run(script);
+    const std::vector<TColumn> columns = {{TField::GivenName, "it's \"text\""},
+                                          {TField::Age, "age"},
+                                          {TField::Birthdate, "birth date"}};
+    TRows rows;
+    for (std::size_t i = 0; i < NastyValues.size(); ++i)
+        rows.push_back({NastyValues[i], std::to_string(i), "2000-02-29"});
+    // Batches of two rows, so that INSERTs end both full and short.
+    Run(Load(Settings(TSqlDialect::Sqlite, "my \"people\"; --", true, 2), columns, rows));
 
-    const auto rows =
+    const auto stored =
         Rows("SELECT \"it's \"\"text\"\"\", typeof(age), age, typeof(\"birth date\"), "
              "\"birth date\" FROM \"my \"\"people\"\"; --\" ORDER BY rowid");
-    ASSERT_EQ(rows.size(), NastyValues.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        EXPECT_EQ(rows[i][0], NastyValues[i]);
-        EXPECT_EQ(rows[i][1], "integer");
-        EXPECT_EQ(rows[i][2], std::to_string(i));
-        EXPECT_EQ(rows[i][3], "text");
-        EXPECT_EQ(rows[i][4], "2000-02-29");
+    ASSERT_EQ(stored.size(), NastyValues.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+        EXPECT_EQ(stored[i][0], NastyValues[i]);
+        EXPECT_EQ(stored[i][1], "integer");
+        EXPECT_EQ(stored[i][2], std::to_string(i));
+        EXPECT_EQ(stored[i][3], "text");
+        EXPECT_EQ(stored[i][4], "2000-02-29");
     }
 }
 
 TEST_F(SqliteReadsItsDialect, IdentifiersThatNeedQuoting) {
     for (const std::string name : {"a\"b", "with space", "\"", "select", "--", "/*", "1st"}) {
         SCOPED_TRACE(name);
-        const std::vector<TSqlColumn> columns = {{name, TColumnType::Text}};
-        Run(CreateTable(TSqlDialect::Sqlite, name, columns) +
-            InsertHead(TSqlDialect::Sqlite, name, columns) +
-            ValuesRow(TSqlDialect::Sqlite, columns, {name}) + ";\n");
-        const auto rows = Rows("SELECT name FROM pragma_table_info(" +
-                               StringLiteral(TSqlDialect::Sqlite, name) + ")");
+        Run(Load(Settings(TSqlDialect::Sqlite, name, true), {{TField::GivenName, name}}, {{name}}));
+        const auto rows =
+            Rows("SELECT name FROM pragma_table_info(" + Literal(TSqlDialect::Sqlite, name) + ")");
         ASSERT_EQ(rows.size(), 1u);
         EXPECT_EQ(rows[0][0], name);
         Run("DROP TABLE " + QuoteIdentifier(TSqlDialect::Sqlite, name) + ";");

@@ -1,5 +1,8 @@
 #include "engine/SqliteTable.h"
 
+#include "support/ErrorOf.h"
+
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,14 +11,7 @@
 namespace tavrinel::engine {
 namespace {
 
-template <typename Action> std::string ErrorOf(Action action) {
-    try {
-        action();
-    } catch (const TSqlError& error) {
-        return error.what();
-    }
-    return "(no error)";
-}
+using tavrinel::testing::ErrorOf;
 
 const std::vector<TSqlColumn> PersonColumns = {{"given_name", TColumnType::Text},
                                                {"surname", TColumnType::Text},
@@ -78,52 +74,77 @@ TEST_F(SqliteTableWriter, StoresTextAgesAsIntegersAndDatesAsIsoText) {
                   "int:7|text:2018-12-01"}));
 }
 
-TEST_F(SqliteTableWriter, RefusesATableThatIsThereAndLeavesIt) {
-    Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    EXPECT_EQ(ErrorOf([&] {
-                  Write({{"Bob", "Ray", "40", "1985-05-05"}});
-              }),
-              "table \"people\" already exists in " + Path() + "; add --append or --replace");
-    EXPECT_EQ(StoredPeople(), std::vector<std::string>{"text:Ann|text:Lee|int:30|text:1995-05-05"});
-}
-
-TEST_F(SqliteTableWriter, ErrorsNameTheFileTheUserGave) {
-    Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    EXPECT_EQ(ErrorOf([&] {
-                  TSqliteTableWriter(Path(), "people", PersonColumns, TExistingTable::Refuse,
-                                     "out.db");
-              }),
-              "table \"people\" already exists in out.db; add --append or --replace");
-}
-
-TEST_F(SqliteTableWriter, AppendsToATableWithTheSameColumnsInAnyOrder) {
-    Write({{"Ann", "Lee", "30", "1995-05-05"}});
+// A run into a file whose table already holds a row: what each choice for
+// the existing table does, and that a refusal leaves the table as it was.
+TEST_F(SqliteTableWriter, WritingIntoAFileThatHasTheTable) {
+    using enum TExistingTable;
+    const std::string ann = "text:Ann|text:Lee|int:30|text:1995-05-05";
     const std::vector<TSqlColumn> reordered = {PersonColumns[3], PersonColumns[2], PersonColumns[1],
                                                PersonColumns[0]};
-    Write({{"1985-05-05", "40", "Ray", "Bob"}}, TExistingTable::Append, reordered);
-    EXPECT_EQ(StoredPeople(),
-              (std::vector<std::string>{"text:Ann|text:Lee|int:30|text:1995-05-05",
-                                        "text:Bob|text:Ray|int:40|text:1985-05-05"}));
-}
-
-TEST_F(SqliteTableWriter, RefusesToAppendUnderOtherColumns) {
-    Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    const std::vector<TSqlColumn> other = {{"given_name", TColumnType::Text},
+    const std::vector<TSqlColumn> names = {{"given_name", TColumnType::Text},
                                            {"surname", TColumnType::Text}};
-    EXPECT_EQ(ErrorOf([&] {
-                  Write({{"Bob", "Ray"}}, TExistingTable::Append, other);
-              }),
-              "table \"people\" in " + Path() +
-                  " has the columns given_name, surname, age, birthdate, not given_name, "
-                  "surname; add --replace or choose another --table");
-    EXPECT_EQ(StoredPeople().size(), 1u);
-}
-
-TEST_F(SqliteTableWriter, ReplacesTheTableWithTheNewColumns) {
-    Write({{"Ann", "Lee", "30", "1995-05-05"}});
-    const std::vector<TSqlColumn> other = {{"name", TColumnType::Text}};
-    Write({{"Bob Ray"}}, TExistingTable::Replace, other);
-    EXPECT_EQ(Read("SELECT * FROM people"), std::vector<std::string>{"text:Bob Ray"});
+    const std::vector<TSqlColumn> name = {{"name", TColumnType::Text}};
+    const struct {
+        const char* what;
+        TExistingTable existing;
+        std::vector<TSqlColumn> columns;
+        std::vector<std::vector<std::string_view>> rows;
+        std::string shownPath;
+        std::string error;
+        std::vector<std::string> stored;
+    } cases[] = {
+        {"refused",
+         Refuse,
+         PersonColumns,
+         {{"Bob", "Ray", "40", "1985-05-05"}},
+         "",
+         "table \"people\" already exists in " + Path() + "; add --append or --replace",
+         {ann}},
+        {"refused, naming the file the user gave",
+         Refuse,
+         PersonColumns,
+         {},
+         "out.db",
+         "table \"people\" already exists in out.db; add --append or --replace",
+         {ann}},
+        {"appended to under the same columns in any order",
+         Append,
+         reordered,
+         {{"1985-05-05", "40", "Ray", "Bob"}},
+         "",
+         "(no error)",
+         {ann, "text:Bob|text:Ray|int:40|text:1985-05-05"}},
+        {"not appended to under other columns",
+         Append,
+         names,
+         {{"Bob", "Ray"}},
+         "",
+         "table \"people\" in " + Path() +
+             " has the columns given_name, surname, age, birthdate, not given_name, surname; "
+             "add --replace or choose another --table",
+         {ann}},
+        {"replaced with the new columns",
+         Replace,
+         name,
+         {{"Bob Ray"}},
+         "",
+         "(no error)",
+         {"text:Bob Ray"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(QString::fromStdString(Path()));
+        Write({{"Ann", "Lee", "30", "1995-05-05"}});
+        EXPECT_EQ(ErrorOf<TSqlError>([&] {
+                      TSqliteTableWriter writer(Path(), "people", c.columns, c.existing,
+                                                c.shownPath);
+                      for (const auto& row : c.rows)
+                          writer.Insert(row);
+                      writer.Commit();
+                  }),
+                  c.error);
+        EXPECT_EQ(Read("SELECT * FROM people ORDER BY rowid"), c.stored);
+    }
 }
 
 TEST_F(SqliteTableWriter, RollsBackWithoutCommit) {
@@ -144,16 +165,19 @@ TEST_F(SqliteTableWriter, RollsBackWithoutCommit) {
 
 TEST_F(SqliteTableWriter, RefusesRowsThatDoNotFit) {
     TSqliteTableWriter writer(Path(), "people", PersonColumns, TExistingTable::Refuse);
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   writer.Insert({"Ann", "Lee", "thirty", "1995-05-05"});
               }),
               "the value \"thirty\" is not a whole number");
-    EXPECT_EQ(ErrorOf([&] { writer.Insert({"Ann", "Lee"}); }), "a row has 2 values for 4 columns");
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
+                  writer.Insert({"Ann", "Lee"});
+              }),
+              "a row has 2 values for 4 columns");
 }
 
 TEST_F(SqliteTableWriter, SaysWhyAFileCannotBeOpened) {
     const std::string missing = dir_.filePath("no/such/folder/out.sqlite").toStdString();
-    EXPECT_EQ(ErrorOf([&] {
+    EXPECT_EQ(ErrorOf<TSqlError>([&] {
                   TSqliteTableWriter(missing, "people", PersonColumns, TExistingTable::Refuse);
               }),
               missing + ": cannot be opened: unable to open database file");

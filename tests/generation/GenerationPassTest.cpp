@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 
@@ -32,13 +33,18 @@ const std::string Addresses = std::string(AddressSchema) + R"(
     INSERT INTO RAddress VALUES('Uruguay', 'Avenida 18 de Julio 1200', 'Montevideo', NULL, 11000, 29001234);
 )";
 
-TSelection Danish(TGender gender, TNameFormat format = TNameFormat::FirstAndLast) {
+TSelection Categories(QStringList categories, TGender gender,
+                      TNameFormat format = TNameFormat::FirstAndLast) {
     TSelection selection;
     selection.categoryMode = TCategoryMode::Specific;
-    selection.categories = {"Danish"};
+    selection.categories = std::move(categories);
     selection.gender = gender;
     selection.nameFormat = format;
     return selection;
+}
+
+TSelection Danish(TGender gender, TNameFormat format = TNameFormat::FirstAndLast) {
+    return Categories({"Danish"}, gender, format);
 }
 
 TSelection WithInformation(TSelection selection, int countryIndex, QString country,
@@ -50,6 +56,73 @@ TSelection WithInformation(TSelection selection, int countryIndex, QString count
     return selection;
 }
 
+// How a case lays out the names database of its working directory.
+using TSetUp = std::function<void()>;
+
+TSetUp NoFile() {
+    return [] {
+    };
+}
+
+TSetUp Database(std::string sql) {
+    return [sql = std::move(sql)] {
+        CreateNamesDatabase(sql);
+    };
+}
+
+TSetUp TextFile(QByteArray text) {
+    return [text = std::move(text)] {
+        QFile file(QStringLiteral("Tavrinel.sqlite"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    };
+}
+
+// The lines of one pass on a database of its own, in a working directory of
+// its own; the pass must end its batch of changes.
+QStringList LinesOn(const std::string& sql, const TSelection& selection) {
+    TemporaryWorkingDirectory directory;
+    CreateNamesDatabase(sql);
+    TSQLConnection connection;
+    CountingLines lines;
+    RunGenerationPass(selection, connection, lines);
+    EXPECT_FALSE(lines.Updating());
+    return lines.Lines();
+}
+
+struct TFailedPass {
+    QString message;
+    QStringList lines;
+    bool connected = false;
+};
+
+// One pass that must fail, on what `setUp` lays out in a working directory of
+// its own, over output that held a line. The pass ends its batch with one
+// repaint and leaves the database file as it found it, or absent.
+TFailedPass FailingPass(const TSetUp& setUp, const TSelection& selection) {
+    TemporaryWorkingDirectory directory;
+    setUp();
+    const QString path = directory.filePath("Tavrinel.sqlite");
+    const bool existed = QFileInfo::exists(path);
+    TSQLConnection connection;
+    CountingLines output;
+    output.Add("old line");
+    const int changesBefore = output.changes;
+    TFailedPass failed;
+    try {
+        RunGenerationPass(selection, connection, output);
+        ADD_FAILURE() << "the pass did not fail";
+    } catch (const EDatabaseError& error) {
+        failed.message = error.message();
+    }
+    EXPECT_FALSE(output.Updating());
+    EXPECT_EQ(output.changes, changesBefore + 1);
+    EXPECT_EQ(QFileInfo::exists(path), existed);
+    failed.lines = output.Lines();
+    failed.connected = connection.Connected();
+    return failed;
+}
+
 class GenerationPassTest : public ::testing::Test {
 protected:
     QStringList Run(const TSelection& selection) {
@@ -58,68 +131,43 @@ protected:
         return output.Lines();
     }
 
-    // Runs a pass that must fail; returns the message and checks the batch ended.
-    QString Failure(const TSelection& selection) {
-        const int changesBefore = output.changes;
-        try {
-            RunGenerationPass(selection, connection, output);
-        } catch (const TavrinelError& error) {
-            EXPECT_FALSE(output.Updating());
-            EXPECT_EQ(output.changes, changesBefore + 1);
-            return error.message();
-        }
-        ADD_FAILURE() << "the pass did not fail";
-        return {};
-    }
-
     TemporaryWorkingDirectory workingDirectory;
     TSQLConnection connection;
     CountingLines output;
 };
 
-TEST_F(GenerationPassTest, NameLineByFormat) {
-    CreateNamesDatabase(Names);
+TEST_F(GenerationPassTest, NameLine) {
+    using enum TNameFormat;
+    using enum TGender;
+    const std::string danishManAndWelshWoman =
+        std::string(NamesSchema) +
+        "INSERT INTO RNames VALUES('Danish','male','Jens','P','Hansen');"
+        "INSERT INTO RNames VALUES('Welsh','female','Cerys','B','Evans');";
+    TSelection allCategories = Danish(Female);
+    allCategories.categoryMode = TCategoryMode::All; // Danish stays checked
     const struct {
-        TNameFormat format;
+        const char* what;
+        std::string database;
+        TSelection selection;
         const char* line;
     } cases[] = {
-        {TNameFormat::FirstName, "Mette"},
-        {TNameFormat::LastName, "Nielsen"},
-        {TNameFormat::FirstAndLast, "Mette Nielsen"},
-        {TNameFormat::FirstInitialLast, "Mette K Nielsen"},
+        {"first name", Names, Danish(Female, FirstName), "Mette"},
+        {"last name", Names, Danish(Female, LastName), "Nielsen"},
+        {"first and last name", Names, Danish(Female, FirstAndLast), "Mette Nielsen"},
+        {"with the middle initial", Names, Danish(Female, FirstInitialLast), "Mette K Nielsen"},
+        {"an empty middle initial leaves two spaces", Names,
+         Categories({"Polish"}, Male, FirstInitialLast), "Jan  Kowalski"},
+        {"English is served by the Welsh rows", Names, Categories({"English"}, Female),
+         "Cerys Evans"},
+        {"no matching name writes the separators alone", Names,
+         Categories({"Japanese"}, Male, FirstInitialLast), "  "},
+        {"all categories filter by gender alone and ignore the checked boxes",
+         danishManAndWelshWoman, allCategories, "Cerys Evans"},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Run(Danish(TGender::Female, c.format)), QStringList({"Name:", c.line}));
-}
-
-TEST_F(GenerationPassTest, EmptyMiddleInitialLeavesTwoSpaces) {
-    CreateNamesDatabase(Names);
-    TSelection selection = Danish(TGender::Male, TNameFormat::FirstInitialLast);
-    selection.categories = {"Polish"};
-    EXPECT_EQ(Run(selection), QStringList({"Name:", "Jan  Kowalski"}));
-}
-
-TEST_F(GenerationPassTest, EnglishIsServedByWelshRows) {
-    CreateNamesDatabase(Names);
-    TSelection selection = Danish(TGender::Female);
-    selection.categories = {"English"};
-    EXPECT_EQ(Run(selection), QStringList({"Name:", "Cerys Evans"}));
-}
-
-TEST_F(GenerationPassTest, ModeAllFiltersByGenderAloneAndIgnoresCheckedBoxes) {
-    CreateNamesDatabase(std::string(NamesSchema) +
-                        "INSERT INTO RNames VALUES('Danish','male','Jens','P','Hansen');"
-                        "INSERT INTO RNames VALUES('Welsh','female','Cerys','B','Evans');");
-    TSelection selection = Danish(TGender::Female);
-    selection.categoryMode = TCategoryMode::All; // Danish stays checked
-    EXPECT_EQ(Run(selection), QStringList({"Name:", "Cerys Evans"}));
-}
-
-TEST_F(GenerationPassTest, NoMatchingNameWritesTheSeparatorsAlone) {
-    CreateNamesDatabase(Names);
-    TSelection selection = Danish(TGender::Male, TNameFormat::FirstInitialLast);
-    selection.categories = {"Japanese"};
-    EXPECT_EQ(Run(selection), QStringList({"Name:", "  "}));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(LinesOn(c.database, c.selection), QStringList({"Name:", c.line}));
+    }
 }
 
 TEST_F(GenerationPassTest, SpecificModeWithNothingCheckedQueriesAndWritesNothing) {
@@ -172,9 +220,10 @@ TEST_F(GenerationPassTest, AddressAndTelephoneForAChosenCountry) {
         {9, "Estonia", AddressAndTelephone, {"", "Address:", "", " ", "", "Phone:", ""}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.country);
         const QStringList lines =
             Run(WithInformation(Danish(TGender::Male), c.index, c.country, c.kind));
-        EXPECT_EQ(lines, QStringList({"Name:", name}) + c.contact) << c.country;
+        EXPECT_EQ(lines, QStringList({"Name:", name}) + c.contact);
     }
 }
 
@@ -197,54 +246,72 @@ TEST_F(GenerationPassTest, RandomCountryAddsTheCountryLine) {
          {"", "Phone:", "86 12 34 56"}},
     };
     for (const auto& c : cases) {
-        TemporaryWorkingDirectory directory; // a database holding this one address
-        CreateNamesDatabase(Names + AddressSchema + "INSERT INTO RAddress VALUES" + c.row + ";");
-        TSQLConnection fresh;
-        TStrings lines;
-        RunGenerationPass(WithInformation(Danish(TGender::Male), 0, "Random country", c.kind),
-                          fresh, lines);
-        EXPECT_EQ(lines.Lines(), QStringList({"Name:", "Jens Hansen"}) + c.contact) << c.row;
+        SCOPED_TRACE(c.row);
+        // A database holding this one address.
+        const std::string database =
+            Names + AddressSchema + "INSERT INTO RAddress VALUES" + c.row + ";";
+        EXPECT_EQ(
+            LinesOn(database, WithInformation(Danish(TGender::Male), 0, "Random country", c.kind)),
+            QStringList({"Name:", "Jens Hansen"}) + c.contact);
     }
 }
 
-TEST_F(GenerationPassTest, MissingDatabaseFailsWithNothingWrittenAndNoFileCreated) {
-    output.Add("old line");
-    EXPECT_EQ(Failure(Danish(TGender::Male)), "unable to open database file");
-    EXPECT_TRUE(output.Lines().isEmpty());
-    EXPECT_FALSE(connection.Connected());
-    EXPECT_FALSE(QFileInfo::exists(workingDirectory.filePath("Tavrinel.sqlite")));
+TEST_F(GenerationPassTest, AFailedPassSaysWhyAndKeepsOnlyTheLinesBeforeTheFailure) {
+    const struct {
+        const char* what;
+        TSetUp setUp;
+        TSelection selection;
+        const char* message;
+        QStringList lines;
+        bool connected;
+    } cases[] = {
+        {"no database file, and none is created",
+         NoFile(),
+         Danish(TGender::Male),
+         "unable to open database file",
+         {},
+         false},
+        {"no names table",
+         Database(AddressSchema),
+         Danish(TGender::Male),
+         "no such table: RNames",
+         {},
+         true},
+        {"a missing column ends the pass after the name label",
+         Database("CREATE TABLE RNames(NAME_SET, GENDER, GivenName, MiddleInitial);"
+                  "INSERT INTO RNames VALUES('Danish','male','Jens','P');"),
+         Danish(TGender::Male),
+         "Field 'Surname' not found",
+         {"Name:"},
+         true},
+        {"an address failure keeps the name lines",
+         Database(Names),
+         WithInformation(Danish(TGender::Male), 0, "Random country"),
+         "no such table: RAddress",
+         {"Name:", "Jens Hansen"},
+         true},
+        {"a file that is no database",
+         TextFile("This is a text file, not a names database.\n"),
+         Danish(TGender::Male),
+         "file is not a database",
+         {},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TFailedPass failed = FailingPass(c.setUp, c.selection);
+        EXPECT_EQ(failed.message, c.message);
+        EXPECT_EQ(failed.lines, c.lines);
+        EXPECT_EQ(failed.connected, c.connected);
+    }
 }
 
-TEST_F(GenerationPassTest, NameQueryFailuresLeaveTheOutputEmpty) {
-    CreateNamesDatabase(AddressSchema);
-    EXPECT_EQ(Failure(Danish(TGender::Male)), "no such table: RNames");
-    EXPECT_TRUE(output.Lines().isEmpty());
-}
-
-TEST_F(GenerationPassTest, MissingColumnEndsThePassAfterTheNameLabel) {
-    CreateNamesDatabase("CREATE TABLE RNames(NAME_SET, GENDER, GivenName, MiddleInitial);"
-                        "INSERT INTO RNames VALUES('Danish','male','Jens','P');");
-    EXPECT_EQ(Failure(Danish(TGender::Male)), "Field 'Surname' not found");
-    EXPECT_EQ(output.Lines(), QStringList({"Name:"}));
-}
-
-TEST_F(GenerationPassTest, AddressFailureKeepsTheNameLines) {
+TEST_F(GenerationPassTest, TheOutputKeepsWorkingAfterAFailedPass) {
     CreateNamesDatabase(Names);
-    EXPECT_EQ(Failure(WithInformation(Danish(TGender::Male), 0, "Random country")),
-              "no such table: RAddress");
-    EXPECT_EQ(output.Lines(), QStringList({"Name:", "Jens Hansen"}));
-
-    // The output keeps working normally after a failed pass.
+    EXPECT_THROW(RunGenerationPass(WithInformation(Danish(TGender::Male), 0, "Random country"),
+                                   connection, output),
+                 EDatabaseError);
     EXPECT_EQ(Run(Danish(TGender::Female)), QStringList({"Name:", "Mette Nielsen"}));
-}
-
-TEST_F(GenerationPassTest, FileThatIsNoDatabase) {
-    QFile file(workingDirectory.filePath("Tavrinel.sqlite"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("This is a text file, not a names database.\n");
-    file.close();
-    EXPECT_EQ(Failure(Danish(TGender::Male)), "file is not a database");
-    EXPECT_TRUE(output.Lines().isEmpty());
 }
 
 TEST_F(GenerationPassTest, MissingColumnsAreReportedInReadingOrder) {
@@ -279,25 +346,16 @@ TEST_F(GenerationPassTest, MissingColumnsAreReportedInReadingOrder) {
          LastName, AddressAndTelephone, "Field 'Telephone' not found"},
     };
     for (const auto& c : cases) {
-        TemporaryWorkingDirectory directory;
+        SCOPED_TRACE(std::string(c.names) + " " + (c.addresses ? c.addresses : ""));
         std::string sql = std::string("CREATE TABLE ") + c.names +
                           "; INSERT INTO RNames(NAME_SET, GENDER) VALUES('Danish','male');";
         if (c.addresses)
             sql += std::string("CREATE TABLE ") + c.addresses +
                    "; INSERT INTO RAddress DEFAULT VALUES;";
-        CreateNamesDatabase(sql);
-        TSQLConnection fresh;
-        TStrings lines;
         TSelection selection = Danish(TGender::Male, c.format);
         if (c.addresses)
             selection = WithInformation(selection, 0, "Random country", c.kind);
-        try {
-            RunGenerationPass(selection, fresh, lines);
-            ADD_FAILURE() << "no error for " << c.message;
-        } catch (const EDatabaseError& error) {
-            EXPECT_EQ(error.message(), c.message)
-                << c.names << " " << (c.addresses ? c.addresses : "");
-        }
+        EXPECT_EQ(FailingPass(Database(sql), selection).message, c.message);
     }
 }
 
@@ -334,15 +392,11 @@ TEST_F(GenerationPassTest, EachFormatAndKindReadsOnlyItsOwnColumns) {
          {"Name:", "Jens", "", "Phone:", "5"}},
     };
     for (const auto& c : cases) {
-        TemporaryWorkingDirectory directory;
-        CreateNamesDatabase(c.sql);
-        TSQLConnection fresh;
-        TStrings lines;
+        SCOPED_TRACE(c.sql);
         TSelection selection = Danish(TGender::Male, c.format);
         if (c.kind)
             selection = WithInformation(selection, 0, "Random country", *c.kind);
-        RunGenerationPass(selection, fresh, lines);
-        EXPECT_EQ(lines.Lines(), c.lines) << c.sql;
+        EXPECT_EQ(LinesOn(c.sql, selection), c.lines);
     }
 }
 

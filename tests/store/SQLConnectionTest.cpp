@@ -1,26 +1,17 @@
 #include "store/SQLConnection.h"
 
 #include "store/Errors.h"
+#include "support/ErrorOf.h"
 #include "support/Fixtures.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <functional>
 #include <gtest/gtest.h>
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
 
 namespace {
-
-QString MessageOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const EDatabaseError& error) {
-        return error.message();
-    }
-    return QStringLiteral("<no error>");
-}
 
 class SQLConnectionTest : public ::testing::Test {
 protected:
@@ -29,7 +20,7 @@ protected:
 };
 
 TEST_F(SQLConnectionTest, MissingFileFailsWithSQLiteMessageAndCreatesNothing) {
-    EXPECT_EQ(MessageOf([&] { connection.Open(); }), "unable to open database file");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Open(); }), "unable to open database file");
     EXPECT_FALSE(connection.Connected());
     EXPECT_FALSE(QFileInfo::exists(workingDirectory.filePath("Tavrinel.sqlite")));
 
@@ -42,7 +33,7 @@ TEST_F(SQLConnectionTest, MissingFileFailsWithSQLiteMessageAndCreatesNothing) {
 TEST_F(SQLConnectionTest, OpensRelativeToTheWorkingDirectoryAtTheMomentOfOpening) {
     CreateNamesDatabase(NamesSchema);
     TemporaryWorkingDirectory elsewhere; // the file now lies in the previous directory only
-    EXPECT_EQ(MessageOf([&] { connection.Open(); }), "unable to open database file");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Open(); }), "unable to open database file");
 }
 
 TEST_F(SQLConnectionTest, ExecuteOpensAClosedConnection) {
@@ -62,7 +53,7 @@ TEST_F(SQLConnectionTest, FileThatIsNoDatabaseFailsAtTheFirstQuery) {
 
     connection.Open();
     EXPECT_TRUE(connection.Connected());
-    EXPECT_EQ(MessageOf([&] { connection.Execute("SELECT * FROM RNames"); }),
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Execute("SELECT * FROM RNames"); }),
               "file is not a database");
 }
 
@@ -77,7 +68,8 @@ TEST_F(SQLConnectionTest, QueryErrorsCarrySQLiteMessageUnchanged) {
         {"SELEKT 1", "near \"SELEKT\": syntax error"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(MessageOf([&] { connection.Execute(QString::fromUtf8(c.sql)); }), c.message)
+        EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Execute(QString::fromUtf8(c.sql)); }),
+                  c.message)
             << c.sql;
         EXPECT_TRUE(connection.Connected()) << c.sql; // only a damaged file closes it
     }
@@ -102,9 +94,9 @@ TEST_F(SQLConnectionTest, DamagedFileClosesTheConnectionSoThatItsRepairIsReadAfr
     for (const auto& c : cases) {
         EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000");
         const QByteArray original = DamageInPlace(path, c.from);
-        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }), c.message) << c.from;
+        EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Execute(count); }), c.message) << c.from;
         EXPECT_FALSE(connection.Connected()) << c.from;
-        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }), c.message) << c.from;
+        EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Execute(count); }), c.message) << c.from;
 
         RestoreInPlace(path, original);
         EXPECT_EQ(connection.Execute(count).FieldByName("Rows").AsString(), "20000") << c.from;
@@ -119,7 +111,7 @@ TEST_F(SQLConnectionTest, ResultStillHeldWhenTheFileTurnsOutDamagedStaysReadable
     {
         const TDataSet held = connection.Execute("SELECT GivenName FROM RNames WHERE rowid = 1");
         const QByteArray original = DamageInPlace(path, 4096);
-        EXPECT_EQ(MessageOf([&] { connection.Execute(count); }),
+        EXPECT_EQ(ErrorOf<EDatabaseError>([&] { connection.Execute(count); }),
                   "database disk image is malformed");
         EXPECT_FALSE(connection.Connected());
         // The closed connection lets go of the file only once this result is gone.
@@ -132,7 +124,8 @@ TEST_F(SQLConnectionTest, ResultStillHeldWhenTheFileTurnsOutDamagedStaysReadable
 TEST_F(SQLConnectionTest, UnknownFieldIsReportedByName) {
     CreateNamesDatabase(NamesSchema);
     const TDataSet row = connection.Execute("SELECT GivenName FROM RNames");
-    EXPECT_EQ(MessageOf([&] { row.FieldByName("Surname"); }), "Field 'Surname' not found");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { row.FieldByName("Surname"); }),
+              "Field 'Surname' not found");
 }
 
 TEST_F(SQLConnectionTest, NoMatchingRowReadsEveryColumnAsEmptyText) {
@@ -209,13 +202,13 @@ TEST_F(SQLConnectionTest, NextStepsThroughEveryRowThenReadsEmpty) {
 
 TEST_F(SQLConnectionTest, ReadOnlyConnectionReadsButNeverCreatesOrWrites) {
     TSQLConnection readOnly(TSQLConnection::DefaultDatabaseName, TSQLConnection::TAccess::ReadOnly);
-    EXPECT_EQ(MessageOf([&] { readOnly.Open(); }), "unable to open database file");
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { readOnly.Open(); }), "unable to open database file");
     EXPECT_FALSE(QFileInfo::exists(workingDirectory.filePath("Tavrinel.sqlite")));
 
     CreateNamesDatabase(std::string(NamesSchema) +
                         "INSERT INTO RNames VALUES('Welsh','male','Rhys','A','Jones');");
     EXPECT_EQ(readOnly.Execute("SELECT * FROM RNames").FieldByName("Surname").AsString(), "Jones");
-    EXPECT_EQ(MessageOf([&] { readOnly.Execute("DELETE FROM RNames").Next(); }),
+    EXPECT_EQ(ErrorOf<EDatabaseError>([&] { readOnly.Execute("DELETE FROM RNames").Next(); }),
               "attempt to write a readonly database");
 }
 
