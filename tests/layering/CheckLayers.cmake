@@ -1,18 +1,34 @@
-# Fails when a lower layer includes a header of a layer above it. The window
-# reads app -> ui -> generation -> store, the command line cli -> engine ->
-# generation -> store, and no arrow points back up or across.
-#   cmake -DSOURCE_DIR=<src> -P CheckLayers.cmake
-set(above_ui app cli engine)
-set(above_engine app ui cli)
-set(above_generation app ui cli engine)
-set(above_store app ui cli engine generation)
-set(above_databuild app ui cli engine)
+# Fails when a lower layer includes a header of a layer above it or beside it,
+# when a layer's target links a layer it may not use (directly or through
+# another library), or when anything below the window links Qt Gui or Qt
+# Widgets. The layers and their directions are in Layers.cmake.
+#   cmake -DSOURCE_DIR=<src> -DLINKS_FILE=<build>/tests/layering/LayerLinks.cmake
+#         -P CheckLayers.cmake
+cmake_minimum_required(VERSION 3.21)
+include(${CMAKE_CURRENT_LIST_DIR}/Layers.cmake)
 
 set(violations "")
-foreach(layer ui engine generation store databuild)
+
+# By folder, whatever the targets list: no include of "<folder>/..." from a
+# folder it lies below or beside. src/generation holds both generation and
+# identity; the targets below tell them apart.
+set(above_store app ui cli engine generation databuild)
+set(above_generation app ui cli engine databuild)
+set(above_engine app ui cli databuild)
+set(above_cli app ui databuild)
+set(above_ui app cli engine databuild)
+set(above_databuild app ui cli engine)
+
+# The quoted includes of `source`.
+function(quoted_includes out source)
+    file(STRINGS "${source}" lines REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+    set(${out} "${lines}" PARENT_SCOPE)
+endfunction()
+
+foreach(layer store generation engine cli ui databuild)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(source IN LISTS sources)
-        file(STRINGS "${source}" includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"")
+        quoted_includes(includes "${source}")
         foreach(line IN LISTS includes)
             foreach(upper IN LISTS above_${layer})
                 if(line MATCHES "\"${upper}/")
@@ -24,6 +40,103 @@ foreach(layer ui engine generation store databuild)
     endforeach()
 endforeach()
 
-if(violations)
-    message(FATAL_ERROR "A lower layer includes a higher one:\n${violations}")
+if(NOT LINKS_FILE OR NOT EXISTS "${LINKS_FILE}")
+    message(FATAL_ERROR "No link list at '${LINKS_FILE}': configure the build first.")
+endif()
+include("${LINKS_FILE}")
+if(tavrinel_missing_targets)
+    message(FATAL_ERROR "Layer targets missing from the build: ${tavrinel_missing_targets} "
+                        "(tests/layering/Layers.cmake names them).")
+endif()
+
+set(targets "")
+foreach(pair IN LISTS tavrinel_layer_targets)
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 target)
+    list(GET pair 1 layer)
+    list(APPEND targets "${target}")
+    set(layer_of_${target} "${layer}")
+endforeach()
+
+# Whether a target of `layer` may use `other`: its own layer, or one below.
+function(may_use out layer other)
+    if(other STREQUAL layer OR other IN_LIST tavrinel_may_use_${layer})
+        set(${out} TRUE PARENT_SCOPE)
+    else()
+        set(${out} FALSE PARENT_SCOPE)
+    endif()
+endfunction()
+
+# By target: which target's header each quoted include names.
+foreach(target IN LISTS targets)
+    foreach(source IN LISTS tavrinel_sources_${target})
+        if(source MATCHES "[.]h$")
+            string(MAKE_C_IDENTIFIER "${source}" id)
+            set(owner_of_${id} "${target}")
+        endif()
+    endforeach()
+endforeach()
+foreach(target IN LISTS targets)
+    set(layer "${layer_of_${target}}")
+    foreach(source IN LISTS tavrinel_sources_${target})
+        if(NOT EXISTS "${source}")
+            continue()
+        endif()
+        get_filename_component(folder "${source}" DIRECTORY)
+        quoted_includes(includes "${source}")
+        foreach(line IN LISTS includes)
+            if(NOT line MATCHES "\"([^\"]+)\"")
+                continue()
+            endif()
+            set(included "${CMAKE_MATCH_1}")
+            foreach(candidate "${folder}/${included}" "${SOURCE_DIR}/${included}")
+                get_filename_component(candidate "${candidate}" ABSOLUTE)
+                string(MAKE_C_IDENTIFIER "${candidate}" id)
+                if(DEFINED owner_of_${id})
+                    set(owner "${owner_of_${id}}")
+                    may_use(allowed "${layer}" "${layer_of_${owner}}")
+                    if(NOT allowed)
+                        file(RELATIVE_PATH shown "${SOURCE_DIR}" "${source}")
+                        string(APPEND violations
+                            "  ${shown} (${target}, ${layer}): ${line}, a header of ${owner} (${layer_of_${owner}})\n")
+                    endif()
+                    break()
+                endif()
+            endforeach()
+        endforeach()
+    endforeach()
+endforeach()
+
+# By link: everything a layer's target links, through any library.
+set(link_violations "")
+foreach(target IN LISTS targets)
+    set(layer "${layer_of_${target}}")
+    foreach(entry IN LISTS tavrinel_reach_${target})
+        string(FIND "${entry}" "|" bar)
+        string(SUBSTRING "${entry}" 0 ${bar} library)
+        math(EXPR after "${bar} + 1")
+        string(SUBSTRING "${entry}" ${after} -1 way)
+        if(DEFINED layer_of_${library})
+            may_use(allowed "${layer}" "${layer_of_${library}}")
+            if(NOT allowed)
+                string(APPEND link_violations
+                    "  ${target} (${layer}) links ${library} (${layer_of_${library}}): ${way}\n")
+            endif()
+        endif()
+        if(NOT layer IN_LIST tavrinel_gui_layers AND library MATCHES "${tavrinel_gui_library_pattern}")
+            string(APPEND link_violations
+                "  ${target} (${layer}) links Qt's GUI, ${library}: ${way}\n")
+        endif()
+    endforeach()
+endforeach()
+
+if(violations OR link_violations)
+    set(message "")
+    if(violations)
+        string(APPEND message "A lower layer includes a higher one:\n${violations}")
+    endif()
+    if(link_violations)
+        string(APPEND message "A layer links one it may not use:\n${link_violations}")
+    endif()
+    message(FATAL_ERROR "${message}")
 endif()
