@@ -5,30 +5,29 @@
 namespace tavrinel::engine {
 
 TColumnPlan::TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format) {
-    const bool separate = format.SeparateValues();
+    std::string suffix;
     for (std::size_t column = 0; column < columns.size(); ++column) {
         const TField field = columns[column].field;
-        wanted_.push_back(field);
-        prefixes_.push_back(format.Prefix(column));
-        suffixes_.push_back(format.Suffix(column));
         const TFieldSource source = InfoOf(field).source;
-        if (source == TFieldSource::Record) {
-            pieces_.push_back({source, recordFields_.size()});
-            recordFields_.push_back(field);
-            recordColumns_.push_back(column);
-            continue;
-        }
-        TRowColumns& row = source == TFieldSource::NameRow ? nameColumns_ : addressColumns_;
-        if (separate || pieces_.empty() || pieces_.back().source != source)
-            pieces_.push_back({source, row.runs++});
-        row.fields.push_back(field);
-        row.columns.push_back(column);
-        row.runOf.push_back(row.runs - 1);
+        fields_.push_back(field);
+        sources_.push_back(source);
+        before_.push_back(suffix + format.Prefix(column));
+        suffix = format.Suffix(column);
+        if (source == TFieldSource::NameRow)
+            nameFields_.push_back(field);
+        else if (source == TFieldSource::AddressRow)
+            addressFields_.push_back(field);
+        else
+            ++recordFields_;
     }
+    after_ = suffix;
+    separatorBytes_ = after_.size();
+    for (const std::string& before : before_)
+        separatorBytes_ += before.size();
 }
 
 bool TColumnPlan::Wants(TField field) const {
-    return std::find(wanted_.begin(), wanted_.end(), field) != wanted_.end();
+    return std::find(fields_.begin(), fields_.end(), field) != fields_.end();
 }
 
 bool TColumnPlan::WantsNationalId() const {
@@ -41,24 +40,6 @@ bool TColumnPlan::WantsBankAccount() const {
 
 bool TColumnPlan::NeedsCountryCode() const {
     return Wants(TField::PhoneE164) || Wants(TField::CountryCode) || NeedsIdentityNumbers();
-}
-
-std::vector<std::string> TColumnPlan::JoinRuns(const TRowColumns& row,
-                                               const std::vector<std::string>& rendered) const {
-    std::vector<std::string> runs(row.runs);
-    for (std::size_t i = 0; i < rendered.size(); ++i) {
-        const std::size_t column = row.columns[i];
-        runs[row.runOf[i]] += prefixes_[column] + rendered[i] + suffixes_[column];
-    }
-    return runs;
-}
-
-void TColumnPlan::AppendRecordValue(std::string& out, std::size_t index,
-                                    std::string_view rendered) const {
-    const std::size_t column = recordColumns_[index];
-    out += prefixes_[column];
-    out += rendered;
-    out += suffixes_[column];
 }
 
 } // namespace tavrinel::engine

@@ -1,8 +1,10 @@
 #pragma once
 
-// How a run's columns become bytes. Neighbouring columns from the same row
-// form one run of bytes, rendered once with the row, with their prefixes and
-// suffixes; each of the record's own fields is a piece of its own.
+// How a run's columns become bytes. A record is the format's opening, then
+// for each column the bytes between it and the column before (the earlier
+// column's suffix and this one's prefix, joined once) and its value, then
+// the last suffix and the closing. Values from a name or address row are
+// rendered once per row and kept in the row, in the order of the columns.
 
 #include "Fields.h"
 #include "Format.h"
@@ -16,53 +18,41 @@ namespace tavrinel::engine {
 
 class TColumnPlan {
 public:
-    // A stretch of a record's bytes: run `index` of a name or address row,
-    // or the record's own field `index`.
-    struct TPiece {
-        TFieldSource source;
-        std::size_t index;
-    };
-    // The columns a row gives, each with its place in the output and the
-    // run of bytes it belongs to.
-    struct TRowColumns {
-        std::vector<TField> fields;
-        std::vector<std::size_t> columns;
-        std::vector<std::size_t> runOf;
-        std::size_t runs = 0;
-    };
-
     TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format);
 
-    const std::vector<TPiece>& Pieces() const { return pieces_; }
-    const TRowColumns& NameColumns() const { return nameColumns_; }
-    const TRowColumns& AddressColumns() const { return addressColumns_; }
-    const std::vector<TField>& RecordFields() const { return recordFields_; }
+    std::size_t Count() const { return sources_.size(); }
+    TFieldSource SourceOf(std::size_t column) const { return sources_[column]; }
+    TField FieldOf(std::size_t column) const { return fields_[column]; }
+    // The bytes before column `column`'s value, and after the last one's.
+    std::string_view Before(std::size_t column) const { return before_[column]; }
+    std::string_view After() const { return after_; }
+    // All of those together.
+    std::size_t SeparatorBytes() const { return separatorBytes_; }
+
+    // The fields a name row or an address row gives, in the order of the columns.
+    const std::vector<TField>& NameFields() const { return nameFields_; }
+    const std::vector<TField>& AddressFields() const { return addressFields_; }
 
     bool Wants(TField field) const;
+    bool HasRecordFields() const { return recordFields_ > 0; }
     // Drawn fields read the romanised name and the gender of the name row.
-    bool NeedsNameFacts() const { return !recordFields_.empty(); }
+    bool NeedsNameFacts() const { return HasRecordFields(); }
     bool WantsNationalId() const;
     bool WantsBankAccount() const;
     bool NeedsIdentityNumbers() const { return WantsNationalId() || WantsBankAccount(); }
     // The identity numbers and bank accounts are the address's country's.
-    bool NeedsAddress() const { return !addressColumns_.fields.empty() || NeedsIdentityNumbers(); }
+    bool NeedsAddress() const { return !addressFields_.empty() || NeedsIdentityNumbers(); }
     bool NeedsCountryCode() const;
 
-    // The rendered values of a row's columns, joined into its runs.
-    std::vector<std::string> JoinRuns(const TRowColumns& row,
-                                      const std::vector<std::string>& rendered) const;
-    // The record's own field `index`, rendered, between its prefix and suffix.
-    void AppendRecordValue(std::string& out, std::size_t index, std::string_view rendered) const;
-
 private:
-    std::vector<std::string> prefixes_;
-    std::vector<std::string> suffixes_;
-    std::vector<TPiece> pieces_;
-    TRowColumns nameColumns_;
-    TRowColumns addressColumns_;
-    std::vector<TField> recordFields_;
-    std::vector<std::size_t> recordColumns_;
-    std::vector<TField> wanted_;
+    std::vector<TField> fields_;
+    std::vector<TFieldSource> sources_;
+    std::vector<std::string> before_;
+    std::string after_;
+    std::size_t separatorBytes_ = 0;
+    std::vector<TField> nameFields_;
+    std::vector<TField> addressFields_;
+    std::size_t recordFields_ = 0;
 };
 
 } // namespace tavrinel::engine

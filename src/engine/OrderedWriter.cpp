@@ -17,9 +17,16 @@ namespace {
 
 // A block aims at this many bytes: large writes keep pipes and files fast,
 // and a block is what one thread holds at a time.
-constexpr std::size_t BlockBytes = std::size_t(2) << 20;
+constexpr std::size_t BlockBytes = std::size_t(512) << 10;
 constexpr std::uint64_t FirstBlockRecords = 1024;
 constexpr std::uint64_t MaxBlockRecords = 1 << 16;
+
+// Emptied for the next records, with room for a block and a little more, so
+// that it never grows by doubling.
+void MakeReady(TBlock& block) {
+    block.Clear();
+    block.bytes.reserve(BlockBytes + BlockBytes / 4);
+}
 
 // How many records the next block takes, from the bytes a record has taken so far.
 class TBlockSizer {
@@ -42,7 +49,7 @@ void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
     TBlock block;
     for (std::uint64_t first = stretch.first; first < stretch.last;) {
         const std::uint64_t last = std::min(stretch.last, first + sizer.Next());
-        block.Clear();
+        MakeReady(block);
         source.Append(block, first, last);
         sizer.Made(last - first, block.bytes.size());
         sink.Write(block);
@@ -100,7 +107,7 @@ private:
                     next_ = last;
                 }
                 TSlot& slot = slots_[sequence % slots_.size()];
-                slot.block.Clear();
+                MakeReady(slot.block);
                 source_.Append(slot.block, first, last);
                 const std::lock_guard lock(mutex_);
                 sizer_.Made(last - first, slot.block.bytes.size());

@@ -4,7 +4,7 @@ namespace tavrinel::engine {
 
 TOutputSink::TOutputSink(int descriptor, std::string name)
     : descriptor_(descriptor), name_(std::move(name)) {
-    buffer_.reserve(FlushSize + 4096);
+    buffer_.reserve(FlushSize + DirectSize);
 }
 
 void TOutputSink::Flush() {

@@ -18,9 +18,9 @@ class TOutputSink final : public TBlockSink {
 public:
     TOutputSink(int descriptor, std::string name);
 
-    // Small pieces gather in the buffer; a large one goes out as it is.
+    // Small pieces gather in the buffer; a block goes out as it is.
     void Write(std::string_view bytes) override {
-        if (bytes.size() >= FlushSize) {
+        if (bytes.size() >= DirectSize) {
             Flush();
             WriteNow(bytes);
             return;
@@ -34,7 +34,8 @@ public:
 private:
     void WriteNow(std::string_view bytes);
 
-    static constexpr std::size_t FlushSize = std::size_t(1) << 20;
+    static constexpr std::size_t DirectSize = std::size_t(64) << 10;
+    static constexpr std::size_t FlushSize = std::size_t(256) << 10;
 
     int descriptor_;
     std::string name_;

@@ -1,6 +1,10 @@
 #pragma once
 
 // A rendered row's values packed into one block of bytes, read in place.
+// Long runs keep every row of a table this way and read two rows a record,
+// so a row is small and a record reaches it in one step: the number of
+// values in one byte, then each value as its length in one byte (or 255 and
+// four bytes, for long ones) and its bytes.
 
 #include <cassert>
 #include <cstdint>
@@ -11,44 +15,55 @@
 
 namespace tavrinel::engine {
 
-// A row's values in one stretch of bytes: their count, where each ends, then
-// the bytes. Long runs keep whole tables of them and read two rows a record,
-// so a row is one allocation-free block that a record reaches in one step.
-inline std::string PackValues(const std::vector<std::string>& values) {
-    const auto count = static_cast<std::uint32_t>(values.size());
-    std::string packed(sizeof count * (count + 1), '\0');
-    std::memcpy(packed.data(), &count, sizeof count);
-    std::uint32_t end = 0;
-    for (std::uint32_t i = 0; i < count; ++i) {
-        end += static_cast<std::uint32_t>(values[i].size());
-        std::memcpy(packed.data() + sizeof end * (i + 1), &end, sizeof end);
+inline void AppendPacked(std::string& packed, std::string_view value) {
+    constexpr std::size_t Long = 255;
+    if (value.size() < Long) {
+        packed += static_cast<char>(value.size());
+    } else {
+        const auto size = static_cast<std::uint32_t>(value.size());
+        packed += static_cast<char>(Long);
+        packed.append(reinterpret_cast<const char*>(&size), sizeof size);
     }
+    packed += value;
+}
+
+inline std::string PackValues(const std::vector<std::string>& values) {
+    assert(values.size() < 256);
+    std::string packed(1, static_cast<char>(values.size()));
     for (const std::string& value : values)
-        packed += value;
+        AppendPacked(packed, value);
     return packed;
 }
 
-// Reads the values of packed bytes in place.
+// Reads packed values one after the other, from the first.
 class TPackedValues {
 public:
-    explicit TPackedValues(const char* data) : data_(data) {}
+    explicit TPackedValues(const char* data)
+        : next_(data + 1), remaining_(static_cast<unsigned char>(*data)) {}
 
-    std::string_view operator[](std::size_t index) const {
-        const std::uint32_t count = Get(0);
-        assert(index < count && "a packed row has no value at this index");
-        const char* text = data_ + sizeof(std::uint32_t) * (count + 1);
-        const std::uint32_t begin = index == 0 ? 0 : Get(index);
-        return {text + begin, Get(index + 1) - begin};
-    }
-
-private:
-    std::uint32_t Get(std::size_t slot) const {
-        std::uint32_t value;
-        std::memcpy(&value, data_ + slot * sizeof value, sizeof value);
+    std::string_view Next() {
+        assert(remaining_ > 0 && "read past the last packed value of a row");
+        --remaining_;
+        std::size_t size = static_cast<unsigned char>(*next_++);
+        if (size == 255) {
+            std::uint32_t longSize;
+            std::memcpy(&longSize, next_, sizeof longSize);
+            next_ += sizeof longSize;
+            size = longSize;
+        }
+        const std::string_view value(next_, size);
+        next_ += size;
         return value;
     }
 
-    const char* data_;
+    void Skip(std::size_t values) {
+        while (values-- > 0)
+            Next();
+    }
+
+private:
+    const char* next_;
+    unsigned remaining_;
 };
 
 } // namespace tavrinel::engine

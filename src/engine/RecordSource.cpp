@@ -4,14 +4,29 @@
 #include "generation/Transliteration.h"
 
 #include <QHash>
+#include <cstring>
 
 namespace tavrinel::engine {
 
 namespace {
 
-// The facts kept after a name row's rendered runs, and after an address row's.
-enum TNameFact : std::size_t { GivenAscii, SurnameAscii, GenderWord };
-enum TAddressFact : std::size_t { IsoCode, PlaceCode };
+// How many records ahead a record's rows are asked of memory.
+constexpr std::size_t PrefetchDistance = 16;
+
+// A record is a few dozen short pieces. Each short one is copied in one
+// fixed 16-byte move rather than a call sized to it: every piece's source can
+// be read 16 bytes on (a std::string's buffer holds at least 16, and row
+// chunks are padded), and the record's room has as much to spare; bytes
+// copied past a piece are overwritten by the next one or cut off.
+constexpr std::size_t ShortPiece = 16;
+
+char* Put(char* to, std::string_view piece) {
+    if (piece.size() <= ShortPiece)
+        std::memcpy(to, piece.data(), ShortPiece);
+    else
+        std::memcpy(to, piece.data(), piece.size());
+    return to + piece.size();
+}
 
 // ICU's transform is not safe to share, and names recur across many rows:
 // each thread romanises each distinct name once.
@@ -87,24 +102,31 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
         return;
     unique_.emplace(rows_, nameFormat_, plan.seed, plan.count);
     if (columns_.Wants(TField::Email) || columns_.Wants(TField::Username)) {
-        const std::size_t facts = columns_.NameColumns().runs;
-        unique_->MakeUserNames(rows_.Names(), facts + GivenAscii, facts + SurnameAscii);
+        unique_->MakeUserNames(rows_.Names(), columns_.NameFields().size());
     }
 }
 
 TRecordSource::~TRecordSource() = default;
 
+// A row keeps its columns' values, rendered, and after them the facts the
+// drawn fields read: the romanised given name and surname and the gender of
+// a name, the country's ISO code and the place code of an address.
+std::vector<std::string> TRecordSource::RenderValues(const std::vector<TField>& fields,
+                                                     const TRowContext& row) const {
+    std::vector<std::string> values;
+    for (const TField field : fields) {
+        std::string value = RowValue(field, row);
+        // Blocks come as whole lines.
+        values.push_back(InfoOf(field).group == TFieldGroup::Block
+                             ? std::move(value)
+                             : format_.Render(value, InfoOf(field)));
+    }
+    return values;
+}
+
 std::string TRecordSource::RenderName(const TFieldReader& field) const {
     const TRowContext row{field, nameFormat_, plan_.people.country.empty(), {}, false};
-    std::vector<std::string> values;
-    for (const TField name : columns_.NameColumns().fields) {
-        std::string value = RowValue(name, row);
-        // Blocks come as whole lines.
-        values.push_back(InfoOf(name).group == TFieldGroup::Block
-                             ? std::move(value)
-                             : format_.Render(value, InfoOf(name)));
-    }
-    values = columns_.JoinRuns(columns_.NameColumns(), values);
+    std::vector<std::string> values = RenderValues(columns_.NameFields(), row);
     if (columns_.NeedsNameFacts()) {
         values.push_back(RomanisedField(field, column::GivenName, joined::GivenNameAscii,
                                         joined::GivenNameKnown, rows_.RomanisedJoined()));
@@ -120,14 +142,7 @@ std::string TRecordSource::RenderAddress(const TFieldReader& field) const {
         columns_.NeedsCountryCode() ? rows_.IsoCodeOf(field(column::Country)) : std::string();
     const TRowContext row{field, nameFormat_, plan_.people.country.empty(), isoCode,
                           rows_.E164Joined()};
-    std::vector<std::string> values;
-    for (const TField address : columns_.AddressColumns().fields) {
-        std::string value = RowValue(address, row);
-        values.push_back(InfoOf(address).group == TFieldGroup::Block
-                             ? std::move(value)
-                             : format_.Render(value, InfoOf(address)));
-    }
-    values = columns_.JoinRuns(columns_.AddressColumns(), values);
+    std::vector<std::string> values = RenderValues(columns_.AddressFields(), row);
     if (identityNumbers_) {
         values.push_back(isoCode);
         values.push_back(identityNumbers_->PlaceCode(field(column::Country), field(column::City),
@@ -151,18 +166,19 @@ TRecordSource::TDraw TRecordSource::Draw(std::uint64_t index) const {
     return draw;
 }
 
-TRowFacts TRecordSource::FactsOf(const TPackedValues& name, const TPackedValues& address) const {
+// The facts follow the columns' values.
+TRowFacts TRecordSource::FactsOf(TPackedValues name, TPackedValues address) const {
     TRowFacts facts;
     if (columns_.NeedsNameFacts()) {
-        const std::size_t first = columns_.NameColumns().runs;
-        facts.givenAscii = name[first + GivenAscii];
-        facts.surnameAscii = name[first + SurnameAscii];
-        facts.female = name[first + GenderWord] == "female";
+        name.Skip(columns_.NameFields().size());
+        facts.givenAscii = name.Next();
+        facts.surnameAscii = name.Next();
+        facts.female = name.Next() == "female";
     }
     if (identityNumbers_) {
-        const std::size_t first = columns_.AddressColumns().runs;
-        facts.isoCode = address[first + IsoCode];
-        facts.placeCode = address[first + PlaceCode];
+        address.Skip(columns_.AddressFields().size());
+        facts.isoCode = address.Next();
+        facts.placeCode = address.Next();
     }
     return facts;
 }
@@ -186,34 +202,77 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
 
     std::string& out = block.bytes;
     const bool separate = format_.SeparateValues();
-    for (std::uint64_t index = first; index < last; ++index) {
-        const TDraw& draw = draws[index - first];
-        const TPackedValues name = names.Row(draw.name);
-        // No address row: the pieces never name one.
-        const TPackedValues address = addresses ? addresses->Row(draw.address) : name;
-        TRecordDraws record(drawSettings_, index, FactsOf(name, address),
-                            unique_ ? unique_->UserNameOf(draw.line) : nullptr);
+    const std::size_t records = draws.size();
+    const std::size_t rowBytes =
+        names.LongestRow() + (addresses ? addresses->LongestRow() : 0) + ShortPiece;
+    std::vector<std::string> recordValues(columns_.Count());
+    for (std::size_t i = 0; i < records; ++i) {
+        // The slot is fetched a few records before the row it points to.
+        if (i + 2 * PrefetchDistance < records) {
+            names.PrefetchSlot(draws[i + 2 * PrefetchDistance].name);
+            if (addresses)
+                addresses->PrefetchSlot(draws[i + 2 * PrefetchDistance].address);
+        }
+        if (i + PrefetchDistance < records) {
+            names.PrefetchRow(draws[i + PrefetchDistance].name);
+            if (addresses)
+                addresses->PrefetchRow(draws[i + PrefetchDistance].address);
+        }
+        const std::uint64_t index = first + i;
+        const TDraw& draw = draws[i];
+        const TPackedValues nameRow = names.Row(draw.name);
+        // No address row: no column names one.
+        const TPackedValues addressRow = addresses ? addresses->Row(draw.address) : nameRow;
+        std::size_t recordBytes = 0;
+        if (columns_.HasRecordFields())
+            recordBytes = DrawRecordValues(index, draw, nameRow, addressRow, recordValues);
+
         format_.OpenRecord(out, index);
-        for (const TColumnPlan::TPiece& piece : columns_.Pieces()) {
-            switch (piece.source) {
+        // Room for the whole record is made once, and the pieces copied in.
+        const std::size_t start = out.size();
+        out.resize(start + columns_.SeparatorBytes() + rowBytes + recordBytes);
+        char* const base = out.data();
+        char* to = base + start;
+        TPackedValues name = nameRow;
+        TPackedValues address = addressRow;
+        for (std::size_t column = 0; column < columns_.Count(); ++column) {
+            to = Put(to, columns_.Before(column));
+            switch (columns_.SourceOf(column)) {
             case TFieldSource::NameRow:
-                out += name[piece.index];
+                to = Put(to, name.Next());
                 break;
             case TFieldSource::AddressRow:
-                out += address[piece.index];
+                to = Put(to, address.Next());
                 break;
-            case TFieldSource::Record: {
-                const TFieldInfo& info = InfoOf(columns_.RecordFields()[piece.index]);
-                columns_.AppendRecordValue(out, piece.index,
-                                           format_.Render(info.fromRecord(record), info));
+            case TFieldSource::Record:
+                to = Put(to, recordValues[column]);
                 break;
-            }
             }
             if (separate)
-                block.ends.push_back(static_cast<std::uint32_t>(out.size()));
+                block.ends.push_back(static_cast<std::uint32_t>(to - base));
         }
+        to = Put(to, columns_.After());
+        out.resize(static_cast<std::size_t>(to - base));
         format_.CloseRecord(out, index);
     }
+}
+
+// The record's own fields, rendered, in their columns; returns their bytes.
+std::size_t TRecordSource::DrawRecordValues(std::uint64_t index, const TDraw& draw,
+                                            const TPackedValues& nameRow,
+                                            const TPackedValues& addressRow,
+                                            std::vector<std::string>& values) const {
+    TRecordDraws record(drawSettings_, index, FactsOf(nameRow, addressRow),
+                        unique_ ? unique_->UserNameOf(draw.line) : nullptr);
+    std::size_t bytes = 0;
+    for (std::size_t column = 0; column < columns_.Count(); ++column) {
+        if (columns_.SourceOf(column) != TFieldSource::Record)
+            continue;
+        const TFieldInfo& info = InfoOf(columns_.FieldOf(column));
+        values[column] = format_.Render(info.fromRecord(record), info);
+        bytes += values[column].size();
+    }
+    return bytes;
 }
 
 } // namespace tavrinel::engine

@@ -41,7 +41,12 @@ private:
     std::string RenderName(const TFieldReader& field) const;
     std::string RenderAddress(const TFieldReader& field) const;
     TDraw Draw(std::uint64_t index) const;
-    TRowFacts FactsOf(const TPackedValues& name, const TPackedValues& address) const;
+    std::vector<std::string> RenderValues(const std::vector<TField>& fields,
+                                          const TRowContext& row) const;
+    TRowFacts FactsOf(TPackedValues name, TPackedValues address) const;
+    std::size_t DrawRecordValues(std::uint64_t index, const TDraw& draw,
+                                 const TPackedValues& nameRow, const TPackedValues& addressRow,
+                                 std::vector<std::string>& values) const;
 
     const TRecordPlan& plan_;
     const TFormat& format_;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 namespace tavrinel::engine {
 
@@ -12,7 +13,9 @@ namespace {
 
 // Rows are read by rowid in lists of this many, one statement a list.
 constexpr std::size_t RowsPerQuery = 500;
-constexpr std::size_t ChunkBytes = std::size_t(1) << 20;
+constexpr std::size_t ChunkBytes = std::size_t(256) << 10;
+// Readers copy short values in 16-byte moves, so a chunk has room to read past its last row.
+constexpr std::size_t ReadSlack = 16;
 
 // The segments stand for the table while they end at its last rowid, found
 // without reading its rows. (Counting the rows would read every page of the
@@ -80,11 +83,15 @@ TRowTable::TRowTable(TSharedDatabase& database, QString table, TRowIds rowIds, Q
                      TRender render)
     : database_(database), table_(std::move(table)), select_(std::move(select)),
       render_(std::move(render)), rowIds_(std::move(rowIds)),
-      slots_(std::make_unique<std::atomic<const char*>[]>(rowIds_.Count())) {}
+      slots_(static_cast<const char**>(
+          std::calloc(std::max<std::uint64_t>(rowIds_.Count(), 1), sizeof(const char*)))) {
+    if (!slots_)
+        throw std::bad_alloc();
+}
 
 void TRowTable::Load(std::vector<std::uint32_t> rows) const {
     std::erase_if(rows, [this](std::uint32_t row) {
-        return slots_[row].load(std::memory_order_acquire) != nullptr;
+        return Slot(row).load(std::memory_order_acquire) != nullptr;
     });
     if (rows.empty())
         return;
@@ -121,17 +128,19 @@ std::vector<TRecord> TRowTable::Fetch(const std::vector<std::uint32_t>& rows) co
 void TRowTable::Publish(std::uint32_t row, const std::string& packed) const {
     const std::lock_guard lock(ownedLock_);
     // Another thread may have rendered the same row meanwhile; the first stays.
-    if (slots_[row].load(std::memory_order_relaxed) != nullptr)
+    if (Slot(row).load(std::memory_order_relaxed) != nullptr)
         return;
     if (chunks_.empty() || chunkUsed_ + packed.size() > chunkSize_) {
         chunkSize_ = std::max(ChunkBytes, packed.size());
-        chunks_.push_back(std::make_unique<char[]>(chunkSize_));
+        chunks_.push_back(std::make_unique_for_overwrite<char[]>(chunkSize_ + ReadSlack));
         chunkUsed_ = 0;
     }
     char* place = chunks_.back().get() + chunkUsed_;
     std::memcpy(place, packed.data(), packed.size());
     chunkUsed_ += packed.size();
-    slots_[row].store(place, std::memory_order_release);
+    if (packed.size() > longestRow_.load(std::memory_order_relaxed))
+        longestRow_.store(packed.size(), std::memory_order_release);
+    Slot(row).store(place, std::memory_order_release);
 }
 
 } // namespace tavrinel::engine

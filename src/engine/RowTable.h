@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -79,15 +80,37 @@ public:
     // call it at once.
     void Load(std::vector<std::uint32_t> rows) const;
 
+    // Asks the processor for a loaded row's bytes ahead of its use: long runs
+    // read two rows a record from anywhere in the table, and waiting for
+    // memory is most of their time. Only a hint; harmless on rows not loaded.
+    void PrefetchSlot(std::uint32_t row) const { Prefetch(&slots_[row]); }
+    void PrefetchRow(std::uint32_t row) const {
+        const char* packed = Slot(row).load(std::memory_order_relaxed);
+        Prefetch(packed);
+        Prefetch(packed + 64);
+    }
+
+    // The most bytes a loaded row takes; a row's bytes can be read 16 bytes
+    // past its end.
+    std::size_t LongestRow() const { return longestRow_.load(std::memory_order_acquire); }
+
     // A row that Load has seen.
     TPackedValues Row(std::uint32_t row) const {
         assert(row < Count());
-        const char* packed = slots_[row].load(std::memory_order_acquire);
+        const char* packed = Slot(row).load(std::memory_order_acquire);
         assert(packed != nullptr && "a row read before it was loaded");
         return TPackedValues(packed);
     }
 
 private:
+    static void Prefetch(const void* address) {
+#if defined(__GNUC__)
+        __builtin_prefetch(address);
+#else
+        (void)address;
+#endif
+    }
+
     std::vector<TRecord> Fetch(const std::vector<std::uint32_t>& rows) const;
     void Publish(std::uint32_t row, const std::string& packed) const;
 
@@ -96,7 +119,16 @@ private:
     QString select_;
     TRender render_;
     TRowIds rowIds_;
-    std::unique_ptr<std::atomic<const char*>[]> slots_;
+    // Where each loaded row lies; null until loaded. The table comes from
+    // calloc, whose fresh pages are zero already: a short run touches a few
+    // of a table's slots and never pays for clearing the rest.
+    struct TFree {
+        void operator()(const char** table) const { std::free(table); }
+    };
+    std::atomic_ref<const char*> Slot(std::uint32_t row) const {
+        return std::atomic_ref<const char*>(slots_[row]);
+    }
+    std::unique_ptr<const char*[], TFree> slots_;
     // Loading fills the table in behind a const face: the rows are the same
     // whoever loads them first.
     // Rows lie one after another in large chunks, in the order they were
@@ -105,6 +137,7 @@ private:
     mutable std::vector<std::unique_ptr<char[]>> chunks_;
     mutable std::size_t chunkSize_ = 0;
     mutable std::size_t chunkUsed_ = 0;
+    mutable std::atomic<std::size_t> longestRow_ = 0;
 };
 
 } // namespace tavrinel::engine

@@ -55,8 +55,7 @@ std::uint32_t TUniqueLines::RowOfLine(std::uint32_t line) const {
     return lineRows_[first + RecordRandom(seed_, TStream::LineRow, line).Below(rows)];
 }
 
-void TUniqueLines::MakeUserNames(const TRowTable& names, std::size_t givenAscii,
-                                 std::size_t surnameAscii) {
+void TUniqueLines::MakeUserNames(const TRowTable& names, std::size_t romanisedAt) {
     const std::size_t lines = lineStart_.size() - 1;
     std::vector<std::uint32_t> rows(lines);
     for (std::uint32_t line = 0; line < lines; ++line)
@@ -65,10 +64,11 @@ void TUniqueLines::MakeUserNames(const TRowTable& names, std::size_t givenAscii,
     std::unordered_set<std::string> taken;
     userNames_.resize(lines);
     for (std::uint32_t line = 0; line < lines; ++line) {
-        const TPackedValues row = names.Row(rows[line]);
+        TPackedValues row = names.Row(rows[line]);
+        row.Skip(romanisedAt);
+        const std::string_view given = row.Next();
+        const std::string_view surname = row.Next();
         Random random = RecordRandom(seed_, TStream::Username, line);
-        const std::string_view given = row[givenAscii];
-        const std::string_view surname = row[surnameAscii];
         std::string name = EmailLocalPart(given, surname, random);
         for (int tries = 1; !taken.insert(name).second; ++tries) {
             name = EmailLocalPart(given, surname, random);

@@ -32,9 +32,9 @@ public:
     // User names belong to the lines rather than to the records: each line's
     // is drawn from its own key, and clashes are settled once, over all lines
     // in their order, so that record i's user name stays a function of the
-    // seed and i. `givenAscii` and `surnameAscii` are where a loaded name
-    // row keeps its romanised names.
-    void MakeUserNames(const TRowTable& names, std::size_t givenAscii, std::size_t surnameAscii);
+    // seed and i. A loaded name row keeps its romanised given name and
+    // surname after its first `romanisedAt` values.
+    void MakeUserNames(const TRowTable& names, std::size_t romanisedAt);
     // Null until MakeUserNames.
     const std::string* UserNameOf(std::uint32_t line) const {
         return userNames_.empty() ? nullptr : &userNames_[line];
