@@ -85,7 +85,12 @@ std::string CountryCode(const TRowContext& row) {
 }
 
 std::string Email(TRecordDraws& record) {
-    return record.UserName() + '@' + std::string(record.Domain());
+    const std::string& user = record.UserName();
+    const std::string_view domain = record.Domain();
+    std::string email;
+    email.reserve(user.size() + 1 + domain.size());
+    email.append(user).append(1, '@').append(domain);
+    return email;
 }
 
 std::string Username(TRecordDraws& record) {

@@ -22,23 +22,26 @@ namespace value = field_value;
 constexpr TFieldInfo Stored(TField field, std::string_view key, std::string_view label,
                             TFieldGroup group, TFieldSource source, const char* column) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,   key,    label, group,  source, column, nullptr,
-            nullptr, stream, {},    String, Text,   false};
+    return {field,  key,     label,   group,  source, TValueOrigin::StoredColumn,
+            column, nullptr, nullptr, stream, {},     String,
+            Text,   false};
 }
 
 constexpr TFieldInfo FromRow(TField field, std::string_view key, std::string_view label,
                              TFieldGroup group, TFieldSource source, TRowValue make,
                              std::string_view withWord = {}, bool inIdentity = false) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,   key,    label,    group,  source, nullptr,   make,
-            nullptr, stream, withWord, String, Text,   inIdentity};
+    return {field,   key,       label,   group,  source,   TValueOrigin::FromRow,
+            nullptr, make,      nullptr, stream, withWord, String,
+            Text,    inIdentity};
 }
 
 constexpr TFieldInfo Drawn(TField field, std::string_view key, std::string_view label,
                            TRecordValue draw, TStream stream, std::string_view withWord,
                            TJsonType json = String, TColumnType sql = Text) {
-    return {field, key,    label,    Identity, Record, nullptr, nullptr,
-            draw,  stream, withWord, json,     sql,    true};
+    return {field,   key,     label, Identity, Record,   TValueOrigin::FromRecord,
+            nullptr, nullptr, draw,  stream,   withWord, json,
+            sql,     true};
 }
 
 constexpr std::array<TFieldInfo, FieldCount> Table = {{
@@ -79,14 +82,13 @@ constexpr std::array<TFieldInfo, FieldCount> Table = {{
             value::TelephoneBlock),
 }};
 
-// A forgotten row leaves a default one behind, which fails here.
+// A forgotten row leaves a default one behind, which fails here; so does a
+// drawn value that claims to come from a row, or the other way round.
 constexpr bool EveryFieldHasItsRow() {
     for (std::size_t i = 0; i < Table.size(); ++i) {
         const TFieldInfo& info = Table[i];
-        const int sources = (info.storedColumn != nullptr) + (info.fromRow != nullptr) +
-                            (info.fromRecord != nullptr);
-        if (info.field != static_cast<TField>(i) || info.key.empty() || sources != 1 ||
-            (info.fromRecord != nullptr) != (info.source == Record))
+        if (info.field != static_cast<TField>(i) || info.key.empty() ||
+            (info.origin == TValueOrigin::FromRecord) != (info.source == Record))
             return false;
     }
     return true;

@@ -61,6 +61,9 @@ class TRecordDraws;
 using TRowValue = std::string (*)(const TRowContext& row);
 using TRecordValue = std::string (*)(TRecordDraws& record);
 
+// Where a field's value comes from.
+enum class TValueOrigin : std::uint8_t { StoredColumn, FromRow, FromRecord };
+
 struct TFieldInfo {
     TField field;
     std::string_view key;   // the column's name in CSV, JSON and SQL, and in --columns
@@ -69,6 +72,7 @@ struct TFieldInfo {
     TFieldSource source;
     // Where the value comes from: a column of the row read as it is, code
     // that makes it from the row, or code that draws it for the record.
+    TValueOrigin origin;
     const char* storedColumn;
     TRowValue fromRow;
     TRecordValue fromRecord;

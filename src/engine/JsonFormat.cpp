@@ -1,5 +1,7 @@
 #include "Format.h"
 
+#include <array>
+
 namespace tavrinel::engine {
 
 namespace {
@@ -30,10 +32,22 @@ const char* EscapeOf(unsigned char c) {
 
 } // namespace
 
+// The bytes that may need escaping: quote, backslash, control characters,
+// DEL, and the first byte of U+2028 and U+2029.
+constexpr std::array<bool, 256> MayNeedEscape = [] {
+    std::array<bool, 256> may{};
+    for (unsigned c = 0; c < 0x20; ++c)
+        may[c] = true;
+    may['"'] = may['\\'] = may[0x7F] = may[0xE2] = true;
+    return may;
+}();
+
 void AppendJsonEscaped(std::string& out, std::string_view value) {
     std::size_t plainFrom = 0;
     for (std::size_t i = 0; i < value.size(); ++i) {
         const auto c = static_cast<unsigned char>(value[i]);
+        if (!MayNeedEscape[c])
+            continue;
         const char* escape = EscapeOf(c);
         // U+2028 and U+2029 are E2 80 A8 and E2 80 A9 in UTF-8.
         const bool separator = c == 0xE2 && i + 2 < value.size() &&
@@ -61,9 +75,12 @@ namespace {
 std::string RenderJsonValue(std::string_view value, TJsonType type) {
     if (type == TJsonType::Number && !value.empty())
         return std::string(value);
-    std::string text = "\"";
+    std::string text;
+    text.reserve(value.size() + 2);
+    text += '"';
     AppendJsonEscaped(text, value);
-    return text + '"';
+    text += '"';
+    return text;
 }
 
 // What a record's object puts before each value: `{"key":`, then `,"key":`.

@@ -76,7 +76,7 @@ TPeopleRows::TWants RowsWanted(const TColumnPlan& columns) {
 // A value made from its row: a column read as it is, or the field's own code.
 std::string RowValue(TField field, const TRowContext& row) {
     const TFieldInfo& info = InfoOf(field);
-    if (info.storedColumn)
+    if (info.origin == TValueOrigin::StoredColumn)
         return row.field(info.storedColumn).toStdString();
     return info.fromRow(row);
 }

@@ -12,20 +12,28 @@ namespace {
 
 enum class EmailPattern { FirstDotLast, FirstLast, InitialDotLast, FirstUnderscoreLast };
 
+std::string Joined(std::string_view first, std::string_view separator, std::string_view last) {
+    std::string joined;
+    // Room for the two digits that may follow.
+    joined.reserve(first.size() + separator.size() + last.size() + 2);
+    joined.append(first).append(separator).append(last);
+    return joined;
+}
+
 std::string JoinNames(EmailPattern pattern, std::string_view given, std::string_view surname) {
     if (given.empty() || surname.empty())
-        return std::string(given.empty() ? surname : given);
+        return Joined(given.empty() ? surname : given, {}, {});
     switch (pattern) {
     case EmailPattern::FirstDotLast:
-        return std::string(given) + '.' + std::string(surname);
+        return Joined(given, ".", surname);
     case EmailPattern::FirstLast:
-        return std::string(given) + std::string(surname);
+        return Joined(given, {}, surname);
     case EmailPattern::InitialDotLast:
-        return std::string(given.substr(0, 1)) + '.' + std::string(surname);
+        return Joined(given.substr(0, 1), ".", surname);
     case EmailPattern::FirstUnderscoreLast:
         break;
     }
-    return std::string(given) + '_' + std::string(surname);
+    return Joined(given, "_", surname);
 }
 
 bool ParseWholeNumber(std::string_view text, int& value) {
@@ -84,9 +92,19 @@ std::optional<QDate> ParseIsoDate(std::string_view text) {
 std::string IsoDate(QDate date) {
     int year = 0, month = 0, day = 0;
     date.getDate(&year, &month, &day); // one calendar conversion, not three
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-    return text;
+    if (year < 0 || year > 9999) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
+        return text;
+    }
+    // Written by hand: a million birth dates through snprintf cost more than
+    // drawing them.
+    const char text[] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
+                         char('0' + year / 10 % 10),   char('0' + year % 10),
+                         '-',                          char('0' + month / 10),
+                         char('0' + month % 10),       '-',
+                         char('0' + day / 10),         char('0' + day % 10)};
+    return std::string(text, sizeof text);
 }
 
 int AgeOn(QDate birth, QDate asOf) {
