@@ -7,7 +7,8 @@
 #                `cat FILE` moving the same bytes through the same pipe, and
 #                -o /dev/null;
 #   cores        -o /dev/null with --threads 1, 2 and one per core;
-#   identities   --identity --info both vs faker writing the same fields, and
+#   identities   faker's fields (name, address, telephone, e-mail, user name,
+#                birth date) vs faker writing them, --identity beside them, and
 #                what national identity numbers and bank accounts add;
 #   memory       peak resident set size for short and long runs, 1 and 2 threads.
 #
@@ -93,7 +94,10 @@ hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/cores.json" \
     -n "threads $cores (all)" "$run --count $pipe_records --info both --output jsonl -o /dev/null --threads $cores" >/dev/null
 table "cores, $pipe_records records to /dev/null" "$work/cores.json" "$pipe_records"
 
+# faker makes name, address, telephone, e-mail, user name and birth date; the
+# same fields here are --info both --with email,username,birthdate.
 hyperfine --warmup 1 --runs "$runs" --export-json "$work/identity.json" \
+    -n "tavrinel-generate, faker's fields" "$run --count $identity_records --info both --with email,username,birthdate --output jsonl > /dev/null" \
     -n "tavrinel-generate --identity" "$run --count $identity_records --info both --identity --output jsonl > /dev/null" \
     -n "faker, same fields" "node $work/faker.mjs $identity_records identity > /dev/null" >/dev/null
 table "whole identities, $identity_records records" "$work/identity.json" "$identity_records"
