@@ -6,15 +6,15 @@ namespace tavrinel::engine {
 
 namespace {
 
+void Add(std::vector<TColumn>& columns, TField field) {
+    columns.push_back({field, std::string(InfoOf(field).key)});
+}
+
 void AddGroup(std::vector<TColumn>& columns, TFieldGroup group) {
     for (const TField field : NameableFields()) {
         if (InfoOf(field).group == group)
-            columns.push_back({field, std::string(InfoOf(field).key)});
+            Add(columns, field);
     }
-}
-
-void Add(std::vector<TColumn>& columns, TField field) {
-    columns.push_back({field, std::string(InfoOf(field).key)});
 }
 
 } // namespace

@@ -1,11 +1,11 @@
 #pragma once
 
-// Records as rows of a SQLite table: the threads hand over each record's
-// values as they are, and the writing thread binds them to one prepared INSERT.
+// Records as values: the threads hand over each record's values as they
+// are, for targets that take them one by one (RecordTarget.h), and the SQL
+// types of a table's columns.
 
 #include "Fields.h"
 #include "Format.h"
-#include "OrderedWriter.h"
 #include "SqliteTable.h"
 
 #include <vector>
@@ -14,18 +14,5 @@ namespace tavrinel::engine {
 
 // A table's columns, typed as the field table types them.
 std::vector<TSqlColumn> SqlColumnsOf(const std::vector<TColumn>& columns);
-
-// Takes the blocks the values format makes and inserts their records.
-class TSqliteSink final : public TBlockSink {
-public:
-    TSqliteSink(TSqliteTableWriter& writer, std::size_t columns)
-        : writer_(writer), values_(columns) {}
-    void Write(std::string_view bytes) override;
-    void Write(const TBlock& block) override;
-
-private:
-    TSqliteTableWriter& writer_;
-    std::vector<std::string_view> values_;
-};
 
 } // namespace tavrinel::engine

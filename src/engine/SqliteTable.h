@@ -2,6 +2,7 @@
 
 // A table of a SQLite file written row by row in one transaction.
 
+#include "RecordTarget.h"
 #include "SqlDialect.h"
 #include "store/SqliteHandles.h"
 
@@ -16,7 +17,7 @@ enum class TExistingTable { Refuse, Append, Replace };
 
 // Writes rows straight into a table of a SQLite file, all in one transaction:
 // Commit() makes them part of the file, destruction without it rolls back.
-class TSqliteTableWriter {
+class TSqliteTableWriter final : public TRecordTarget {
 public:
     // Opens the file at `path`, creating it if need be. An existing table is
     // refused (an error naming --append and --replace), appended to (its
@@ -26,13 +27,13 @@ public:
     TSqliteTableWriter(const std::string& path, const std::string& table,
                        const std::vector<TSqlColumn>& columns, TExistingTable existing,
                        const std::string& shownPath = {});
-    ~TSqliteTableWriter();
+    ~TSqliteTableWriter() override;
     TSqliteTableWriter(const TSqliteTableWriter&) = delete;
     TSqliteTableWriter& operator=(const TSqliteTableWriter&) = delete;
 
     // One row, its UTF-8 values in the order of the columns: Integer columns
     // are stored as integers, Date columns as ISO text.
-    void Insert(const std::vector<std::string_view>& values);
+    void Insert(const std::vector<std::string_view>& values) override;
     void Commit();
 
 private:

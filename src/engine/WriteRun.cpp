@@ -17,7 +17,7 @@ void WriteSqlite(const TRecordSource& source, const TFormat& format, const TReco
     {
         TSqliteTableWriter writer(file.WritePath(), output.sql.table, SqlColumnsOf(plan.columns),
                                   output.existingTable, output.path);
-        TSqliteSink sink(writer, plan.columns.size());
+        TRecordSink sink(writer, plan.columns.size());
         WriteStretch(source, format, stretch, settings, sink);
         writer.Commit();
     }
