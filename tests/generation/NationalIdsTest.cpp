@@ -237,6 +237,8 @@ TEST(NationalIdTest, RefusesWhatItCannotEncode) {
         {"BR", birth, TSex::Male, "", "", "SP"},
         {"CA", birth, TSex::Male, "", "", ""},
         {"PL", QDate(1899, 12, 31), TSex::Male, "", "", ""},
+        // Two digits cannot hold a year before 1.
+        {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
     };
     for (const TPerson& person : cases)
         EXPECT_THROW(DrawNationalId(person, random, false), std::invalid_argument)
