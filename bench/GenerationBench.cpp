@@ -1,11 +1,15 @@
 // One generation pass on the bundled names database, against the bare SQLite
-// queries it is made of, with and without the database's indexes; and the
-// cost of creating and showing the main window, the bulk of start-up.
+// queries it is made of, with and without the database's indexes; the cost
+// of creating and showing the main window, the bulk of start-up; and one
+// national identity number or bank account, the countries in turn.
 
+#include "generation/BankAccounts.h"
 #include "generation/ContactSection.h"
 #include "generation/GenerationPass.h"
 #include "generation/NameSection.h"
+#include "generation/NationalIds.h"
 #include "generation/OutputLines.h"
+#include "generation/Random.h"
 #include "store/SQLConnection.h"
 #include "store/SqliteHandles.h"
 #include "ui/Main.h"
@@ -18,6 +22,8 @@
 #include <benchmark/benchmark.h>
 #include <memory>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace tavrinel;
 
@@ -121,6 +127,61 @@ BENCHMARK(BM_BareQueries_SpecificCategoriesChosenCountry)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMicrosecond);
+
+// One person and one bank of each country whose numbers are drawn.
+struct TCountrySample {
+    std::string_view iso;
+    std::string_view placeCode;
+    std::string bankCode;
+};
+
+const std::vector<TCountrySample>& CountrySamples() {
+    static const std::vector<TCountrySample> samples = {
+        {"AT", "", "20111"},     {"AU", "", "062-000"},    {"BE", "", "001"},
+        {"BR", "8", "00000000"}, {"CA", "4", "003"},       {"CH", "", "00230"},
+        {"CY", "", "002"},       {"CZ", "", "0800"},       {"DE", "", "10070000"},
+        {"DK", "", "0040"},      {"EE", "", "22"},         {"ES", "", "0049"},
+        {"FI", "", "100"},       {"FR", "75056", "30004"}, {"GB", "", "NWBK601613"},
+        {"GL", "", "6471"},      {"HU", "", "117"},        {"IS", "", "0101"},
+        {"IT", "H501", "03069"}, {"NL", "", "INGB"},       {"NO", "", "1503"},
+        {"NZ", "", "01-0102"},   {"PL", "", "10201026"},   {"PT", "", "0035"},
+        {"SE", "", "800"},       {"SI", "", "02010"},      {"TN", "", "08"},
+        {"US", "", "021000021"}, {"UY", "", "001"},        {"ZA", "", "632005"},
+    };
+    return samples;
+}
+
+void BM_DrawNationalId(benchmark::State& state) {
+    std::vector<TPerson> people;
+    for (const TCountrySample& sample : CountrySamples()) {
+        const int n = static_cast<int>(people.size());
+        const QDate birth(1950 + 2 * n, 1 + n % 12, 17);
+        const TSex sex = n % 2 == 0 ? TSex::Female : TSex::Male;
+        people.push_back({sample.iso, birth, sex, "giovanna", "bianchi", sample.placeCode});
+    }
+    Random random(1);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DrawNationalId(people[next], random, false));
+        next = next + 1 == people.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawNationalId);
+
+void BM_DrawBankAccount(benchmark::State& state) {
+    std::vector<std::vector<std::string>> codes;
+    for (const TCountrySample& sample : CountrySamples())
+        codes.push_back({sample.bankCode});
+    Random random(1);
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(DrawBankAccount(CountrySamples()[next].iso, codes[next], random));
+        next = next + 1 == codes.size() ? 0 : next + 1;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DrawBankAccount);
 
 void BM_CreateAndShowMainWindow(benchmark::State& state) {
     const DatabaseCopy copy(false);

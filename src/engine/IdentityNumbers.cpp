@@ -60,21 +60,21 @@ TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& per
     TNumbers numbers;
     if (nationalId) {
         Random random = RecordRandom(seed, TStream::NationalId, index);
-        const TNationalId id = DrawNationalId(
-            {person.countryIso, person.birthDate, person.female ? TSex::Female : TSex::Male,
-             person.givenAscii, person.surnameAscii, person.placeCode},
-            random, synthetic_);
-        numbers.nationalId = id.number;
-        numbers.nationalIdKind = std::string(id.kind);
+        TNationalId id = DrawNationalId({person.countryIso, person.birthDate,
+                                         person.female ? TSex::Female : TSex::Male,
+                                         person.givenAscii, person.surnameAscii, person.placeCode},
+                                        random, synthetic_);
+        numbers.nationalId = std::move(id.number);
+        numbers.nationalIdKind = id.kind;
     }
     if (bankAccount) {
         Random random = RecordRandom(seed, TStream::BankAccount, index);
         static const std::vector<std::string> NoBanks;
         const auto banks = bankCodes_.find(person.countryIso);
-        const TBankAccount account = DrawBankAccount(
+        TBankAccount account = DrawBankAccount(
             person.countryIso, banks == bankCodes_.end() ? NoBanks : banks->second, random);
-        numbers.bankAccount = account.number;
-        numbers.bankAccountKind = std::string(account.kind);
+        numbers.bankAccount = std::move(account.number);
+        numbers.bankAccountKind = account.kind;
     }
     return numbers;
 }

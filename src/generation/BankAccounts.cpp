@@ -6,36 +6,114 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <span>
 
 namespace tavrinel {
 
 namespace {
 
-int DigitAt(const std::string& text, std::size_t index) {
-    return text[index] - '0';
-}
-
 char DigitChar(int value) {
     return static_cast<char>('0' + value);
 }
 
-std::string TwoDigits(int value) {
-    return {DigitChar(value / 10), DigitChar(value % 10)};
+// An account number built in place, so that drawing one allocates nothing
+// until it is handed out. The longest, a Brazilian IBAN, has 29 characters.
+class TAccountText {
+public:
+    TAccountText& Put(char c) {
+        if (size_ == chars_.size())
+            throw std::length_error("a bank account longer than 48 characters");
+        chars_[size_++] = c;
+        return *this;
+    }
+    TAccountText& Put(std::string_view text) {
+        for (const char c : text)
+            Put(c);
+        return *this;
+    }
+    TAccountText& TwoDigits(int value) {
+        return Put(DigitChar(value / 10)).Put(DigitChar(value % 10));
+    }
+    TAccountText& Digits(Random& random, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i)
+            Put(DigitChar(static_cast<int>(random.Below(10))));
+        return *this;
+    }
+
+    std::size_t Size() const { return size_; }
+    // The characters from `first` on, to fill in check digits.
+    std::span<char> From(std::size_t first) { return {chars_.data() + first, size_ - first}; }
+    std::string_view View() const { return {chars_.data(), size_}; }
+    std::string Text() const { return std::string(View()); }
+
+private:
+    std::array<char, 48> chars_{};
+    std::size_t size_ = 0;
+};
+
+using TDigits = std::span<char>;
+
+int DigitAt(TDigits text, std::size_t index) {
+    return text[index] - '0';
 }
 
-// Digits count as themselves, letters A to Z as 10 to 35.
-int Mod97(std::string_view text) {
-    int remainder = 0;
-    for (const char c : text) {
-        const int value = c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c - '0';
-        remainder = (remainder * (value >= 10 ? 100 : 10) + value) % 97;
+void SetTwoDigits(TDigits text, std::size_t first, int value) {
+    text[first] = DigitChar(value / 10);
+    text[first + 1] = DigitChar(value % 10);
+}
+
+// Digits count as themselves, letters A to Z as 10 to 35. Anything else
+// counts as its distance from '0', one character at a time, as it always has.
+int Mod97Step(int remainder, char c) {
+    const int value = c >= 'A' && c <= 'Z' ? c - 'A' + 10 : c - '0';
+    return (remainder * (value >= 10 ? 100 : 10) + value) % 97;
+}
+
+// Up to sixteen digits are gathered before each division, which a chain of
+// one division per character would wait on: the remainder and 10^16 times
+// it fit in 64 bits.
+int Mod97(int remainder, std::string_view text) {
+    std::size_t i = 0;
+    while (i < text.size()) {
+        if (remainder < 0) {
+            remainder = Mod97Step(remainder, text[i++]);
+            continue;
+        }
+        auto gathered = static_cast<std::uint64_t>(remainder);
+        for (int digits = 0; i < text.size() && digits <= 14; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                gathered = gathered * 10 + static_cast<std::uint64_t>(c - '0');
+                digits += 1;
+            } else if (c >= 'A' && c <= 'Z') {
+                gathered = gathered * 100 + static_cast<std::uint64_t>(c - 'A' + 10);
+                digits += 2;
+            } else {
+                break;
+            }
+        }
+        remainder = static_cast<int>(gathered % 97);
+        if (i < text.size() && !(text[i] >= '0' && text[i] <= '9') &&
+            !(text[i] >= 'A' && text[i] <= 'Z'))
+            remainder = Mod97Step(remainder, text[i++]);
     }
     return remainder;
+}
+int Mod97(std::string_view text) {
+    return Mod97(0, text);
+}
+// The remainder with two zeros written after the number.
+int TimesHundredMod97(int remainder) {
+    return remainder * 10 % 97 * 10 % 97;
+}
+
+std::string_view Prefix(TDigits text, std::size_t count) {
+    return {text.data(), count};
 }
 
 // The sum of digit times weight over `count` digits from `first`, the
 // weights repeating as often as needed.
-int WeightedSum(const std::string& text, std::size_t first, std::size_t count,
+int WeightedSum(TDigits text, std::size_t first, std::size_t count,
                 std::initializer_list<int> weights) {
     int sum = 0;
     const auto* weight = weights.begin();
@@ -49,7 +127,7 @@ int WeightedSum(const std::string& text, std::size_t first, std::size_t count,
 
 // The check digit that makes digit times weight (the check weighing 1) sum to
 // a multiple of 11; nothing when that would take a 10.
-bool SetMod11Check(std::string& bban, std::size_t check, int sum) {
+bool SetMod11Check(TDigits bban, std::size_t check, int sum) {
     const int digit = (11 - sum % 11) % 11;
     if (digit == 10)
         return false;
@@ -58,29 +136,28 @@ bool SetMod11Check(std::string& bban, std::size_t check, int sum) {
 }
 
 // Weights 9, 7, 3, 1 from the left; the check completes a multiple of 10.
-void SetHungarianCheck(std::string& bban, std::size_t first, std::size_t count) {
+void SetHungarianCheck(TDigits bban, std::size_t first, std::size_t count) {
     bban[first + count] = DigitChar((10 - WeightedSum(bban, first, count, {9, 7, 3, 1}) % 10) % 10);
 }
 
 // ISO 7064 MOD 97-10 over the digits before the check, as Portugal and
 // Slovenia define theirs.
-void SetMod97Check(std::string& bban, std::size_t check) {
-    const int remainder = Mod97(bban.substr(0, check) + "00");
-    bban.replace(check, 2, TwoDigits(98 - remainder));
+void SetMod97Check(TDigits bban, std::size_t check) {
+    SetTwoDigits(bban, check, 98 - TimesHundredMod97(Mod97(Prefix(bban, check))));
 }
 
-bool FillBelgium(std::string& bban) {
-    const int remainder = Mod97(bban.substr(0, 10));
-    bban.replace(10, 2, TwoDigits(remainder == 0 ? 97 : remainder));
+bool FillBelgium(TDigits bban) {
+    const int remainder = Mod97(Prefix(bban, 10));
+    SetTwoDigits(bban, 10, remainder == 0 ? 97 : remainder);
     return true;
 }
 
-bool FillCzechia(std::string& bban) {
+bool FillCzechia(TDigits bban) {
     return SetMod11Check(bban, 19, WeightedSum(bban, 10, 9, {6, 3, 7, 9, 10, 5, 8, 4, 2}));
 }
 
 // The 7-3-1 method, weights from the right.
-bool FillEstonia(std::string& bban) {
+bool FillEstonia(TDigits bban) {
     int sum = 0;
     const std::array<int, 3> weights = {7, 3, 1};
     for (std::size_t i = 0; i < 13; ++i)
@@ -89,18 +166,19 @@ bool FillEstonia(std::string& bban) {
     return true;
 }
 
-bool FillSpain(std::string& bban) {
-    const auto control = [&](const std::string& digits) {
-        const int digit = 11 - WeightedSum(digits, 0, 10, {1, 2, 4, 8, 5, 10, 9, 7, 3, 6}) % 11;
+bool FillSpain(TDigits bban) {
+    // Bank and branch count as ten digits with two zeros before them.
+    const auto control = [](int sum) {
+        const int digit = 11 - sum % 11;
         return DigitChar(digit == 11 ? 0 : digit == 10 ? 1 : digit);
     };
-    bban[8] = control("00" + bban.substr(0, 8));
-    bban[9] = control(bban.substr(10, 10));
+    bban[8] = control(WeightedSum(bban, 0, 8, {4, 8, 5, 10, 9, 7, 3, 6}));
+    bban[9] = control(WeightedSum(bban, 10, 10, {1, 2, 4, 8, 5, 10, 9, 7, 3, 6}));
     return true;
 }
 
 // Luhn over the 14-digit machine form.
-bool FillFinland(std::string& bban) {
+bool FillFinland(TDigits bban) {
     int sum = 0;
     for (std::size_t i = 0; i < 13; ++i) {
         const int doubled = DigitAt(bban, 12 - i) * (i % 2 == 0 ? 2 : 1);
@@ -112,10 +190,10 @@ bool FillFinland(std::string& bban) {
 
 // The RIB key: bank, branch and account weighed 89, 15 and 3, the letters
 // of an account counting as A, J = 1; B, K, S = 2 and so on.
-bool FillFrance(std::string& bban) {
+bool FillFrance(TDigits bban) {
     const auto number = [&](std::size_t first, std::size_t count) {
         std::uint64_t value = 0;
-        for (const char c : bban.substr(first, count)) {
+        for (const char c : Prefix(bban.subspan(first), count)) {
             static constexpr std::string_view LetterDigits = "12345678912345678923456789";
             const int digit = c >= 'A' && c <= 'Z'
                                   ? LetterDigits[static_cast<std::size_t>(c - 'A')] - '0'
@@ -125,23 +203,23 @@ bool FillFrance(std::string& bban) {
         return value % 97;
     };
     const auto weighted = (89 * number(0, 5) + 15 * number(5, 5) + 3 * number(10, 11)) % 97;
-    bban.replace(21, 2, TwoDigits(static_cast<int>(97 - weighted)));
+    SetTwoDigits(bban, 21, static_cast<int>(97 - weighted));
     return true;
 }
 
-bool FillHungary(std::string& bban) {
+bool FillHungary(TDigits bban) {
     SetHungarianCheck(bban, 0, 7);
     SetHungarianCheck(bban, 8, 15);
     return true;
 }
 
 // The kennitala that closes the Icelandic account carries its own check.
-bool FillIceland(std::string& bban) {
+bool FillIceland(TDigits bban) {
     return SetMod11Check(bban, 20, WeightedSum(bban, 12, 8, {3, 2, 7, 6, 5, 4, 3, 2}));
 }
 
 // The CIN letter: odd positions through a fixed table, even ones as they are.
-bool FillItaly(std::string& bban) {
+bool FillItaly(TDigits bban) {
     static constexpr std::array<int, 26> OddValues = {1,  0,  5,  7,  9,  13, 15, 17, 19,
                                                       21, 2,  4,  18, 20, 11, 3,  6,  8,
                                                       12, 14, 16, 10, 22, 25, 24, 23};
@@ -156,27 +234,27 @@ bool FillItaly(std::string& bban) {
 }
 
 // The eleven test the Dutch account numbers were issued under.
-bool FillNetherlands(std::string& bban) {
+bool FillNetherlands(TDigits bban) {
     return SetMod11Check(bban, 13, WeightedSum(bban, 4, 9, {10, 9, 8, 7, 6, 5, 4, 3, 2}));
 }
 
-bool FillNorway(std::string& bban) {
+bool FillNorway(TDigits bban) {
     return SetMod11Check(bban, 10, WeightedSum(bban, 0, 10, {5, 4, 3, 2, 7, 6, 5, 4, 3, 2}));
 }
 
-bool FillPortugal(std::string& bban) {
+bool FillPortugal(TDigits bban) {
     SetMod97Check(bban, 19);
     return true;
 }
 
-bool FillSlovenia(std::string& bban) {
+bool FillSlovenia(TDigits bban) {
     SetMod97Check(bban, 13);
     return true;
 }
 
 // The RIB key of Tunisia: 97 less the number, shifted two places, mod 97.
-bool FillTunisia(std::string& bban) {
-    bban.replace(18, 2, TwoDigits(97 - Mod97(bban.substr(0, 18) + "00")));
+bool FillTunisia(TDigits bban) {
+    SetTwoDigits(bban, 18, 97 - TimesHundredMod97(Mod97(Prefix(bban, 18))));
     return true;
 }
 
@@ -186,7 +264,7 @@ struct TIbanLayout {
     // 'B' the bank code (once more where it recurs), 'n' a drawn digit, 'k' a national check digit,
     // 'K' a drawn kennitala; anything else stands as written.
     std::string_view bban;
-    bool (*fillChecks)(std::string& bban) = nullptr;
+    bool (*fillChecks)(TDigits bban) = nullptr;
 };
 
 // The BBAN structures of the IBAN registry.
@@ -222,12 +300,6 @@ constexpr std::array<TIbanLayout, 24> IbanLayouts = {{
     {"TN", "nn", "BBnnnnnnnnnnnnnnnnkk", FillTunisia},
 }};
 
-const TIbanLayout* FindIbanLayout(std::string_view countryIso) {
-    const auto* found = std::find_if(IbanLayouts.begin(), IbanLayouts.end(),
-                                     [&](const TIbanLayout& l) { return l.country == countryIso; });
-    return found == IbanLayouts.end() ? nullptr : found;
-}
-
 bool FitsShape(std::string_view code, std::string_view shape) {
     return code.size() == shape.size() &&
            std::equal(code.begin(), code.end(), shape.begin(), [](char c, char s) {
@@ -235,102 +307,132 @@ bool FitsShape(std::string_view code, std::string_view shape) {
            });
 }
 
-std::string DrawDigits(Random& random, std::size_t count) {
-    std::string digits;
-    for (std::size_t i = 0; i < count; ++i)
-        digits += DigitChar(static_cast<int>(random.Below(10)));
-    return digits;
-}
-
-std::string DrawNumberBelow(Random& random, std::uint64_t bound, std::size_t width) {
-    std::string digits = std::to_string(random.Below(bound));
-    return std::string(width - digits.size(), '0') + digits;
-}
-
 // A kennitala of someone born in the 20th century, its check digit left open.
-std::string DrawKennitala(Random& random) {
-    std::string kennitala = TwoDigits(1 + static_cast<int>(random.Below(28)));
-    kennitala += TwoDigits(1 + static_cast<int>(random.Below(12)));
-    kennitala += TwoDigits(40 + static_cast<int>(random.Below(60)));
-    kennitala += DrawDigits(random, 2);
-    return kennitala + "k9";
+void PutKennitala(TAccountText& bban, Random& random) {
+    bban.TwoDigits(1 + static_cast<int>(random.Below(28)));
+    bban.TwoDigits(1 + static_cast<int>(random.Below(12)));
+    bban.TwoDigits(40 + static_cast<int>(random.Below(60)));
+    bban.Digits(random, 2).Put("k9");
 }
 
-std::string DrawBban(const TIbanLayout& layout, std::string_view code, Random& random) {
+// The IBAN: country, check digits, then the BBAN as the layout spells it.
+TAccountText DrawIban(const TIbanLayout& layout, std::string_view code, Random& random) {
     for (;;) {
-        std::string bban;
+        TAccountText iban;
+        iban.Put(layout.country).Put("00");
         std::size_t codeIndex = 0;
         for (const char c : layout.bban) {
-            if (c == 'B')
-                bban += code[codeIndex++ % code.size()];
-            else if (c == 'n')
-                bban += DigitChar(static_cast<int>(random.Below(10)));
-            else if (c == 'K')
-                bban += DrawKennitala(random);
-            else
-                bban += c == 'k' ? '0' : c;
+            if (c == 'B') {
+                iban.Put(code[codeIndex++]);
+                if (codeIndex == code.size())
+                    codeIndex = 0;
+            } else if (c == 'n') {
+                iban.Put(DigitChar(static_cast<int>(random.Below(10))));
+            } else if (c == 'K') {
+                PutKennitala(iban, random);
+            } else {
+                iban.Put(c == 'k' ? '0' : c);
+            }
         }
-        if (!layout.fillChecks || layout.fillChecks(bban))
-            return bban;
+        const TDigits bban = iban.From(4);
+        if (layout.fillChecks && !layout.fillChecks(bban))
+            continue;
+        const int remainder = Mod97(Prefix(bban, bban.size()));
+        SetTwoDigits(iban.From(0), 2, 98 - TimesHundredMod97(Mod97(remainder, layout.country)));
+        return iban;
     }
 }
 
 // Algorithm A of the New Zealand register: bank and branch weigh nothing
 // and 6, 3, 7, 9; the account 0, 10, 5, 8, 4, 2, 1; mod 11. Accounts below
 // 0990000 use it at every bank the data lists.
-std::string DrawNewZealandAccount(std::string_view bankBranch, Random& random) {
-    const std::string branch(bankBranch.substr(3, 4));
+TAccountText DrawNewZealandAccount(std::string_view bankBranch, Random& random) {
+    std::array<char, 4> branch{};
+    std::copy_n(bankBranch.begin() + 3, branch.size(), branch.begin());
+    const int branchSum = WeightedSum(branch, 0, 4, {6, 3, 7, 9});
     for (;;) {
-        std::string account = DrawNumberBelow(random, 990000, 7);
-        const int sum =
-            WeightedSum(branch, 0, 4, {6, 3, 7, 9}) + WeightedSum(account, 1, 5, {10, 5, 8, 4, 2});
-        if (SetMod11Check(account, 6, sum))
-            return std::string(bankBranch) + '-' + account + '-' +
-                   TwoDigits(static_cast<int>(random.Below(4)));
+        std::uint64_t value = random.Below(990000);
+        std::array<char, 7> account{};
+        for (auto digit = account.rbegin(); digit != account.rend(); ++digit, value /= 10)
+            *digit = DigitChar(static_cast<int>(value % 10));
+        const int sum = branchSum + WeightedSum(account, 1, 5, {10, 5, 8, 4, 2});
+        if (SetMod11Check(account, 6, sum)) {
+            TAccountText number;
+            number.Put(bankBranch).Put('-').Put(std::string_view(account.data(), account.size()));
+            return number.Put('-').TwoDigits(static_cast<int>(random.Below(4)));
+        }
     }
 }
 
-std::string DrawVaryingDigits(Random& random, std::size_t shortest, std::size_t longest) {
-    return DrawDigits(random, shortest + random.Below(longest - shortest + 1));
+TAccountText DrawVaryingDigits(std::string_view code, Random& random, std::size_t shortest,
+                               std::size_t longest) {
+    TAccountText number;
+    number.Put(code).Put(' ');
+    return number.Digits(random, shortest + random.Below(longest - shortest + 1));
 }
 
 struct TDomesticForm {
     std::string_view country;
     std::string_view kind;
     std::string_view codeShape;
-    std::string (*draw)(std::string_view code, Random& random);
+    TAccountText (*draw)(std::string_view code, Random& random);
 };
 
 constexpr std::array<TDomesticForm, 6> DomesticForms = {{
     {"US", "ABA", "nnnnnnnnn",
      [](std::string_view code, Random& random) {
-         return std::string(code) + ' ' + DrawVaryingDigits(random, 8, 12);
+         return DrawVaryingDigits(code, random, 8, 12);
      }},
     {"CA", "CPA", "nnn",
      [](std::string_view code, Random& random) {
-         const std::string transit = DrawDigits(random, 5);
-         return transit + '-' + std::string(code) + ' ' + DrawDigits(random, 7);
+         TAccountText number;
+         number.Digits(random, 5).Put('-').Put(code).Put(' ');
+         return number.Digits(random, 7);
      }},
     {"AU", "BSB", "nnn-nnn",
      [](std::string_view code, Random& random) {
-         return std::string(code) + ' ' + DrawVaryingDigits(random, 6, 9);
+         return DrawVaryingDigits(code, random, 6, 9);
      }},
     {"NZ", "NZ", "nn-nnnn", DrawNewZealandAccount},
     {"ZA", "UBC", "nnnnnn",
      [](std::string_view code, Random& random) {
-         return std::string(code) + ' ' + DrawDigits(random, 10);
+         TAccountText number;
+         return number.Put(code).Put(' ').Digits(random, 10);
      }},
     {"UY", "BCU", "nnn",
      [](std::string_view code, Random& random) {
-         return std::string(code) + ' ' + DrawDigits(random, 10);
+         TAccountText number;
+         return number.Put(code).Put(' ').Digits(random, 10);
      }},
 }};
 
+// Two capital letters as a number below 26 * 26; -1 for anything else.
+constexpr int IsoIndex(std::string_view iso) {
+    if (iso.size() != 2 || iso[0] < 'A' || iso[0] > 'Z' || iso[1] < 'A' || iso[1] > 'Z')
+        return -1;
+    return (iso[0] - 'A') * 26 + (iso[1] - 'A');
+}
+
+// Each country code's entry in a table of forms, found without comparing strings.
+template <typename T, std::size_t N>
+constexpr std::array<const T*, 26 * 26> ByIso(const std::array<T, N>& forms) {
+    std::array<const T*, 26 * 26> byIso{};
+    for (const T& form : forms)
+        byIso[static_cast<std::size_t>(IsoIndex(form.country))] = &form;
+    return byIso;
+}
+
+constexpr std::array<const TIbanLayout*, 26 * 26> IbanLayoutByIso = ByIso(IbanLayouts);
+constexpr std::array<const TDomesticForm*, 26 * 26> DomesticFormByIso = ByIso(DomesticForms);
+
+const TIbanLayout* FindIbanLayout(std::string_view countryIso) {
+    const int iso = IsoIndex(countryIso);
+    return iso < 0 ? nullptr : IbanLayoutByIso[static_cast<std::size_t>(iso)];
+}
+
 const TDomesticForm* FindDomesticForm(std::string_view countryIso) {
-    const auto* found =
-        std::find_if(DomesticForms.begin(), DomesticForms.end(),
-                     [&](const TDomesticForm& f) { return f.country == countryIso; });
-    return found == DomesticForms.end() ? nullptr : found;
+    const int iso = IsoIndex(countryIso);
+    return iso < 0 ? nullptr : DomesticFormByIso[static_cast<std::size_t>(iso)];
 }
 
 QString Text(std::string_view text) {
@@ -348,7 +450,8 @@ const std::string& CheckedCode(std::string_view countryIso, std::string_view sha
 } // namespace
 
 std::string IbanCheckDigits(std::string_view countryIso, std::string_view bban) {
-    return TwoDigits(98 - Mod97(std::string(bban) + std::string(countryIso) + "00"));
+    const int check = 98 - TimesHundredMod97(Mod97(Mod97(bban), countryIso));
+    return {DigitChar(check / 10), DigitChar(check % 10)};
 }
 
 std::optional<std::string> WithNationalCheckDigits(std::string_view countryIso, std::string bban) {
@@ -363,13 +466,12 @@ TBankAccount DrawBankAccount(std::string_view countryIso, const std::vector<std:
     if (bankCodes.empty())
         throw TavrinelError(QStringLiteral("No banks are known for %1").arg(Text(countryIso)));
     const std::string& code = bankCodes[random.Below(bankCodes.size())];
-    if (const TIbanLayout* layout = FindIbanLayout(countryIso)) {
-        const std::string bban =
-            DrawBban(*layout, CheckedCode(countryIso, layout->codeShape, code), random);
-        return {std::string(countryIso) + IbanCheckDigits(countryIso, bban) + bban, "IBAN"};
-    }
+    if (const TIbanLayout* layout = FindIbanLayout(countryIso))
+        return {DrawIban(*layout, CheckedCode(countryIso, layout->codeShape, code), random).Text(),
+                "IBAN"};
     if (const TDomesticForm* form = FindDomesticForm(countryIso))
-        return {form->draw(CheckedCode(countryIso, form->codeShape, code), random), form->kind};
+        return {form->draw(CheckedCode(countryIso, form->codeShape, code), random).Text(),
+                form->kind};
     throw TavrinelError(QStringLiteral("Bank accounts of %1 cannot be made").arg(Text(countryIso)));
 }
 

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <initializer_list>
 #include <stdexcept>
-#include <vector>
 
 namespace tavrinel {
 
@@ -22,22 +21,95 @@ char DigitChar(int digit) {
     return static_cast<char>('0' + digit);
 }
 
-std::string Padded(std::uint64_t value, std::size_t width) {
-    std::string text = std::to_string(value);
-    if (text.size() < width)
-        text.insert(0, width - text.size(), '0');
-    return text;
+// A number built in place, so that drawing one allocates nothing until it is
+// handed out. The longest, a codice fiscale of someone born before year 1,
+// has 34 characters.
+class TNumberText {
+public:
+    TNumberText& Put(char c) {
+        if (size_ == chars_.size())
+            throw std::length_error("an identity number longer than 64 characters");
+        chars_[size_++] = c;
+        return *this;
+    }
+    TNumberText& Put(std::string_view text) {
+        for (const char c : text)
+            Put(c);
+        return *this;
+    }
+    // Zero-padded to `width`; a wider value keeps all its digits.
+    TNumberText& Padded(std::uint64_t value, std::size_t width) {
+        std::array<char, 20> reversed;
+        std::size_t count = 0;
+        do {
+            reversed[count++] = DigitChar(static_cast<int>(value % 10));
+            value /= 10;
+        } while (value != 0);
+        for (std::size_t i = count; i < width; ++i)
+            Put('0');
+        while (count > 0)
+            Put(reversed[--count]);
+        return *this;
+    }
+    // Negative values print as their 64-bit two's complement, as they always have.
+    TNumberText& TwoDigits(int value) { return Padded(static_cast<std::uint64_t>(value), 2); }
+    // "123456789" with sizes {3, 3, 3} and ' ' appends "123 456 789".
+    TNumberText& Grouped(std::string_view text, std::initializer_list<std::size_t> sizes,
+                         char separator) {
+        std::size_t start = 0;
+        for (const std::size_t size : sizes) {
+            if (start > 0)
+                Put(separator);
+            Put(text.substr(start, size));
+            start += size;
+        }
+        return *this;
+    }
+
+    std::string_view View() const { return {chars_.data(), size_}; }
+    std::string Text() const { return std::string(View()); }
+
+private:
+    std::array<char, 64> chars_{};
+    std::size_t size_ = 0;
+};
+
+// The birth date taken apart once: QDate works out each part from the day
+// number on every call.
+struct TBirth {
+    int year;
+    int month;
+    int day;
+};
+
+TNumberText& Yymmdd(TNumberText& text, const TBirth& birth) {
+    return text.TwoDigits(birth.year % 100).TwoDigits(birth.month).TwoDigits(birth.day);
+}
+TNumberText& Ddmmyy(TNumberText& text, const TBirth& birth) {
+    return text.TwoDigits(birth.day).TwoDigits(birth.month).TwoDigits(birth.year % 100);
 }
 
 std::uint64_t Between(Random& random, std::uint64_t low, std::uint64_t high) {
     return low + random.Below(high - low + 1);
 }
 
-std::string RandomDigits(Random& random, int count) {
-    std::uint64_t bound = 1;
-    for (int i = 0; i < count; ++i)
-        bound *= 10;
-    return Padded(random.Below(bound), static_cast<std::size_t>(count));
+std::uint64_t PowerOfTen(int exponent) {
+    std::uint64_t power = 1;
+    for (int i = 0; i < exponent; ++i)
+        power *= 10;
+    return power;
+}
+
+TNumberText& RandomDigits(TNumberText& text, Random& random, int count) {
+    return text.Padded(random.Below(PowerOfTen(count)), static_cast<std::size_t>(count));
+}
+
+// The value of a run of digits short enough for 64 bits.
+std::uint64_t ValueOf(std::string_view digits) {
+    std::uint64_t value = 0;
+    for (const char c : digits)
+        value = value * 10 + static_cast<std::uint64_t>(Digit(c));
+    return value;
 }
 
 // A number in [low, high] whose last digit is odd for men and even for women,
@@ -69,34 +141,22 @@ int LuhnCheckDigit(std::string_view payload) {
     return (10 - sum % 10) % 10;
 }
 
-// "123456789" with sizes {3, 3, 3} and ' ' gives "123 456 789".
-std::string Grouped(std::string_view text, std::initializer_list<std::size_t> sizes,
-                    char separator) {
-    std::string grouped;
-    std::size_t start = 0;
-    for (const std::size_t size : sizes) {
-        if (start > 0)
-            grouped += separator;
-        grouped += text.substr(start, size);
-        start += size;
-    }
-    return grouped;
+// Weights 1..10 for those born before 1997, 10..1 after; nothing for a
+// remainder of 10.
+std::optional<int> HungarianCheck(std::string_view firstTenDigits, bool before1997) {
+    int sum = 0;
+    for (int i = 0; i < 10; ++i)
+        sum += Digit(firstTenDigits[static_cast<std::size_t>(i)]) * (before1997 ? i + 1 : 10 - i);
+    if (sum % 11 == 10)
+        return std::nullopt;
+    return sum % 11;
 }
 
-std::string TwoDigits(int value) {
-    return Padded(static_cast<std::uint64_t>(value), 2);
-}
-std::string Yymmdd(QDate date) {
-    return TwoDigits(date.year() % 100) + TwoDigits(date.month()) + TwoDigits(date.day());
-}
-std::string Ddmmyy(QDate date) {
-    return TwoDigits(date.day()) + TwoDigits(date.month()) + TwoDigits(date.year() % 100);
-}
 bool IsMale(const TPerson& person) {
     return person.sex == TSex::Male;
 }
-bool BornFrom2000(const TPerson& person) {
-    return person.birthDate.year() >= 2000;
+bool BornFrom2000(const TBirth& birth) {
+    return birth.year >= 2000;
 }
 
 bool AllDigits(std::string_view text) {
@@ -113,24 +173,30 @@ int RequireDigitCode(const TPerson& person, std::string_view what) {
 
 // ---- Countries without anything personal in the number ----------------------
 
-std::string AustralianTfn(const TPerson&, Random& random) {
+TNumberText AustralianTfn(const TPerson&, const TBirth&, Random& random) {
     for (;;) {
-        const std::string base = std::to_string(Between(random, 10000000, 99999999));
+        TNumberText digits;
+        digits.Padded(Between(random, 10000000, 99999999), 8);
         // The last weight is 10, so the check digit equals the remainder.
-        const int check = WeightedSum(base, {1, 4, 3, 7, 5, 8, 6, 9}) % 11;
-        if (check != 10)
-            return Grouped(base + DigitChar(check), {3, 3, 3}, ' ');
+        const int check = WeightedSum(digits.View(), {1, 4, 3, 7, 5, 8, 6, 9}) % 11;
+        if (check != 10) {
+            digits.Put(DigitChar(check));
+            return TNumberText().Grouped(digits.View(), {3, 3, 3}, ' ');
+        }
     }
 }
 
-std::string CypriotTic(const TPerson&, Random& random) {
+TNumberText CypriotTic(const TPerson&, const TBirth&, Random& random) {
     // Individuals' codes start with 0.
-    const std::string digits = "0" + RandomDigits(random, 7);
+    TNumberText number;
+    RandomDigits(number.Put('0'), random, 7);
     constexpr std::array<int, 10> evenPlaceValues = {1, 0, 5, 7, 9, 13, 15, 17, 19, 21};
+    const std::string_view digits = number.View();
     int sum = 0;
     for (std::size_t i = 0; i < digits.size(); ++i)
-        sum += i % 2 == 0 ? evenPlaceValues[Digit(digits[i])] : Digit(digits[i]);
-    return digits + static_cast<char>('A' + sum % 26);
+        sum += i % 2 == 0 ? evenPlaceValues[static_cast<std::size_t>(Digit(digits[i]))]
+                          : Digit(digits[i]);
+    return number.Put(static_cast<char>('A' + sum % 26));
 }
 
 int Iso7064Mod11_10(std::string_view digits) {
@@ -144,94 +210,111 @@ int Iso7064Mod11_10(std::string_view digits) {
     return (11 - product) % 10;
 }
 
-bool HasThreeInARow(const std::vector<int>& digits) {
+bool HasThreeInARow(const std::array<int, 10>& digits) {
     for (std::size_t i = 2; i < digits.size(); ++i)
         if (digits[i] == digits[i - 1] && digits[i] == digits[i - 2])
             return true;
     return false;
 }
 
-template <typename T> void Shuffle(std::vector<T>& items, Random& random) {
+void Shuffle(std::array<int, 10>& items, Random& random) {
     for (std::size_t i = items.size(); i > 1; --i)
         std::swap(items[i - 1], items[random.Below(i)]);
 }
 
-std::string GermanIdNr(const TPerson&, Random& random) {
+TNumberText GermanIdNr(const TPerson&, const TBirth&, Random& random) {
     // Of the first ten digits exactly one appears twice or three times (never
     // three in a row), every other at most once, and the first is not 0.
     for (;;) {
-        std::vector<int> pool = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+        std::array<int, 10> pool = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
         Shuffle(pool, random);
         const std::size_t repeats = 2 + random.Below(2);
-        std::vector<int> digits(repeats, pool[0]);
-        digits.insert(digits.end(), pool.begin() + 1, pool.begin() + 1 + (10 - repeats));
+        std::array<int, 10> digits{};
+        std::fill_n(digits.begin(), repeats, pool[0]);
+        std::copy_n(pool.begin() + 1, 10 - repeats, digits.begin() + repeats);
         Shuffle(digits, random);
         if (digits[0] == 0 || HasThreeInARow(digits))
             continue;
-        std::string text;
+        TNumberText text;
         for (const int digit : digits)
-            text += DigitChar(digit);
-        return Grouped(text + DigitChar(Iso7064Mod11_10(text)), {2, 3, 3, 3}, ' ');
+            text.Put(DigitChar(digit));
+        text.Put(DigitChar(Iso7064Mod11_10(text.View())));
+        return TNumberText().Grouped(text.View(), {2, 3, 3, 3}, ' ');
     }
 }
 
-std::string DutchBsn(const TPerson&, Random& random) {
+TNumberText DutchBsn(const TPerson&, const TBirth&, Random& random) {
     for (;;) {
-        const std::string base = std::to_string(Between(random, 10000000, 69999999));
-        const int check = WeightedSum(base, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
-        if (check != 10)
-            return Grouped(base + DigitChar(check), {4, 2, 3}, '.');
+        TNumberText digits;
+        digits.Padded(Between(random, 10000000, 69999999), 8);
+        const int check = WeightedSum(digits.View(), {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
+        if (check != 10) {
+            digits.Put(DigitChar(check));
+            return TNumberText().Grouped(digits.View(), {4, 2, 3}, '.');
+        }
     }
 }
 
-std::string NewZealandIrd(const TPerson&, Random& random) {
+TNumberText NewZealandIrd(const TPerson&, const TBirth&, Random& random) {
     for (;;) {
-        const std::string base = std::to_string(Between(random, 10000000, 14999999));
-        int check = (11 - WeightedSum(base, {3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
+        TNumberText digits;
+        digits.Padded(Between(random, 10000000, 14999999), 8);
+        int check = (11 - WeightedSum(digits.View(), {3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
         if (check == 10)
-            check = (11 - WeightedSum(base, {7, 4, 3, 2, 5, 2, 7, 6}) % 11) % 11;
-        if (check != 10)
-            return Grouped(base + DigitChar(check), {3, 3, 3}, '-');
+            check = (11 - WeightedSum(digits.View(), {7, 4, 3, 2, 5, 2, 7, 6}) % 11) % 11;
+        if (check != 10) {
+            digits.Put(DigitChar(check));
+            return TNumberText().Grouped(digits.View(), {3, 3, 3}, '-');
+        }
     }
 }
 
-std::string PortugueseNif(const TPerson&, Random& random) {
-    // Individuals' numbers start with 1 or 2.
-    const std::string base =
-        DigitChar(static_cast<int>(Between(random, 1, 2))) + RandomDigits(random, 7);
-    const int check = 11 - WeightedSum(base, {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
-    return base + DigitChar(check >= 10 ? 0 : check);
+TNumberText PortugueseNif(const TPerson&, const TBirth&, Random& random) {
+    // Individuals' numbers start with 1 or 2. The seven digits after it are
+    // drawn first.
+    const std::uint64_t rest = random.Below(PowerOfTen(7));
+    TNumberText number;
+    number.Put(DigitChar(static_cast<int>(Between(random, 1, 2)))).Padded(rest, 7);
+    const int check = 11 - WeightedSum(number.View(), {9, 8, 7, 6, 5, 4, 3, 2}) % 11;
+    return number.Put(DigitChar(check >= 10 ? 0 : check));
 }
 
-std::string SpanishDni(const TPerson&, Random& random) {
+TNumberText SpanishDni(const TPerson&, const TBirth&, Random& random) {
     const std::uint64_t number = Between(random, 1000000, 79999999);
-    return Padded(number, 8) + "TRWAGMYFPDXBNJZSQVHLCKE"[number % 23];
+    return TNumberText().Padded(number, 8).Put("TRWAGMYFPDXBNJZSQVHLCKE"[number % 23]);
 }
 
-std::string SwissAhv(const TPerson&, Random& random) {
-    const std::string payload = "756" + RandomDigits(random, 9);
+TNumberText SwissAhv(const TPerson&, const TBirth&, Random& random) {
+    TNumberText payload;
+    RandomDigits(payload.Put("756"), random, 9);
+    const std::string_view digits = payload.View();
     int sum = 0;
-    for (std::size_t i = 0; i < payload.size(); ++i)
-        sum += Digit(payload[i]) * (i % 2 == 0 ? 1 : 3);
-    return Grouped(payload + DigitChar((10 - sum % 10) % 10), {3, 4, 4, 2}, '.');
+    for (std::size_t i = 0; i < digits.size(); ++i)
+        sum += Digit(digits[i]) * (i % 2 == 0 ? 1 : 3);
+    payload.Put(DigitChar((10 - sum % 10) % 10));
+    return TNumberText().Grouped(payload.View(), {3, 4, 4, 2}, '.');
 }
 
-std::string TunisianCin(const TPerson&, Random& random) {
-    return Padded(Between(random, 1, 14999999), 8);
+TNumberText TunisianCin(const TPerson&, const TBirth&, Random& random) {
+    return TNumberText().Padded(Between(random, 1, 14999999), 8);
 }
 
-std::string BritishNino(const TPerson&, Random& random) {
+TNumberText BritishNino(const TPerson&, const TBirth&, Random& random) {
     for (;;) {
-        const std::string prefix = {static_cast<char>('A' + random.Below(26)),
-                                    static_cast<char>('A' + random.Below(26))};
-        if (!IsAllocatedInsurancePrefix(prefix))
+        const std::array<char, 2> prefix = {static_cast<char>('A' + random.Below(26)),
+                                            static_cast<char>('A' + random.Below(26))};
+        const std::string_view prefixText(prefix.data(), prefix.size());
+        if (!IsAllocatedInsurancePrefix(prefixText))
             continue;
-        const std::string digits = RandomDigits(random, 6);
-        return prefix + ' ' + Grouped(digits, {2, 2, 2}, ' ') + ' ' + "ABCD"[random.Below(4)];
+        TNumberText digits;
+        RandomDigits(digits, random, 6);
+        TNumberText number;
+        number.Put(prefixText).Put(' ').Grouped(digits.View(), {2, 2, 2}, ' ').Put(' ');
+        return number.Put("ABCD"[random.Below(4)]);
     }
 }
 
-std::string AmericanSsn(const TPerson&, Random& random) {
+TNumberText AmericanSsn(const TPerson&, const TBirth&, Random& random) {
     // Numbers once printed in advertising or wallets, never valid for a person.
     constexpr std::array<std::string_view, 3> voided = {"078-05-1120", "457-55-5462",
                                                         "219-09-9999"};
@@ -239,127 +322,152 @@ std::string AmericanSsn(const TPerson&, Random& random) {
         const std::uint64_t area = Between(random, 1, 899);
         if (area == 666)
             continue;
-        const std::string number = Padded(area, 3) + '-' + Padded(Between(random, 1, 99), 2) + '-' +
-                                   Padded(Between(random, 1, 9999), 4);
-        if (std::find(voided.begin(), voided.end(), number) == voided.end())
+        // The serial is drawn before the group.
+        const std::uint64_t serial = Between(random, 1, 9999);
+        const std::uint64_t group = Between(random, 1, 99);
+        TNumberText number;
+        number.Padded(area, 3).Put('-').Padded(group, 2).Put('-').Padded(serial, 4);
+        if (std::find(voided.begin(), voided.end(), number.View()) == voided.end())
             return number;
     }
 }
 
-std::string UruguayanCedula(const TPerson&, Random& random) {
-    const std::string digits = std::to_string(Between(random, 1000000, 6999999));
-    return Grouped(digits, {1, 3, 3}, '.') + '-' + DigitChar(UruguayanCheckDigit(digits));
+TNumberText UruguayanCedula(const TPerson&, const TBirth&, Random& random) {
+    TNumberText digits;
+    digits.Padded(Between(random, 1000000, 6999999), 7);
+    TNumberText number;
+    number.Grouped(digits.View(), {1, 3, 3}, '.').Put('-');
+    return number.Put(DigitChar(UruguayanCheckDigit(digits.View())));
 }
 
 // ---- Countries whose number carries the place of registration ---------------
 
-std::string BrazilianCpf(const TPerson& person, Random& random) {
+TNumberText BrazilianCpf(const TPerson& person, const TBirth&, Random& random) {
     const int region = RequireDigitCode(person, "A Brazilian CPF");
     for (;;) {
-        const std::string base = RandomDigits(random, 8) + DigitChar(region);
+        TNumberText digits;
+        RandomDigits(digits, random, 8).Put(DigitChar(region));
+        const std::string_view base = digits.View();
         if (std::all_of(base.begin(), base.end(), [&](char c) { return c == base[0]; }))
             continue;
         const int first = (11 - WeightedSum(base, {10, 9, 8, 7, 6, 5, 4, 3, 2}) % 11) % 11 % 10;
         const int second =
             (11 - (WeightedSum(base, {11, 10, 9, 8, 7, 6, 5, 4, 3}) + 2 * first) % 11) % 11 % 10;
-        return Grouped(base, {3, 3, 3}, '.') + '-' + DigitChar(first) + DigitChar(second);
+        TNumberText number;
+        number.Grouped(base, {3, 3, 3}, '.').Put('-');
+        return number.Put(DigitChar(first)).Put(DigitChar(second));
     }
 }
 
-std::string CanadianSin(const TPerson& person, Random& random) {
-    const std::string payload =
-        DigitChar(RequireDigitCode(person, "A Canadian SIN")) + RandomDigits(random, 7);
-    return Grouped(payload + DigitChar(LuhnCheckDigit(payload)), {3, 3, 3}, ' ');
+TNumberText CanadianSin(const TPerson& person, const TBirth&, Random& random) {
+    TNumberText payload;
+    payload.Put(DigitChar(RequireDigitCode(person, "A Canadian SIN")));
+    RandomDigits(payload, random, 7);
+    payload.Put(DigitChar(LuhnCheckDigit(payload.View())));
+    return TNumberText().Grouped(payload.View(), {3, 3, 3}, ' ');
 }
 
 // ---- Countries whose number carries the birth date and sex ------------------
 
-std::string AustrianVnr(const TPerson& person, Random& random) {
+TNumberText AustrianVnr(const TPerson&, const TBirth& birth, Random& random) {
     // The century is not recorded: the date is DDMMYY.
-    const std::string birth = Ddmmyy(person.birthDate);
+    TNumberText date;
+    Ddmmyy(date, birth);
+    const int dateSum = WeightedSum(date.View(), {5, 8, 4, 2, 1, 6});
     for (;;) {
-        const std::string serial = std::to_string(Between(random, 100, 999));
-        const int check =
-            (WeightedSum(serial, {3, 7, 9}) + WeightedSum(birth, {5, 8, 4, 2, 1, 6})) % 11;
+        TNumberText number;
+        number.Padded(Between(random, 100, 999), 3);
+        const int check = (WeightedSum(number.View(), {3, 7, 9}) + dateSum) % 11;
         if (check != 10)
-            return serial + DigitChar(check) + ' ' + birth;
+            return number.Put(DigitChar(check)).Put(' ').Put(date.View());
     }
 }
 
-std::string BelgianNn(const TPerson& person, Random& random) {
-    const std::string base =
-        Yymmdd(person.birthDate) + Padded(SerialForSex(random, 1, 997, person.sex), 3);
+TNumberText BelgianNn(const TPerson& person, const TBirth& birth, Random& random) {
+    TNumberText digits;
+    Yymmdd(digits, birth).Padded(SerialForSex(random, 1, 997, person.sex), 3);
     // From 2000 on the check is taken as though a 2 stood before the date.
-    const std::uint64_t checked = std::stoull(base) + (BornFrom2000(person) ? 2000000000ULL : 0);
-    const std::string number = base + TwoDigits(static_cast<int>(97 - checked % 97));
-    return Grouped(number, {2, 2, 2}, '.') + '-' + Grouped(number.substr(6), {3, 2}, '.');
+    const std::uint64_t checked =
+        ValueOf(digits.View()) + (BornFrom2000(birth) ? 2000000000ULL : 0);
+    digits.TwoDigits(static_cast<int>(97 - checked % 97));
+    TNumberText number;
+    number.Grouped(digits.View(), {2, 2, 2}, '.').Put('-');
+    return number.Grouped(digits.View().substr(6), {3, 2}, '.');
 }
 
-std::string CzechRodneCislo(const TPerson& person, Random& random) {
-    const QDate birth = person.birthDate;
-    const std::string date = TwoDigits(birth.year() % 100) +
-                             TwoDigits(birth.month() + (IsMale(person) ? 0 : 50)) +
-                             TwoDigits(birth.day());
+TNumberText CzechRodneCislo(const TPerson& person, const TBirth& birth, Random& random) {
+    TNumberText date;
+    date.TwoDigits(birth.year % 100)
+        .TwoDigits(birth.month + (IsMale(person) ? 0 : 50))
+        .TwoDigits(birth.day);
     // Numbers given before 1954 have three digits after the slash and no check.
-    if (birth.year() < 1954)
-        return date + '/' + Padded(Between(random, 1, 999), 3);
+    if (birth.year < 1954)
+        return date.Put('/').Padded(Between(random, 1, 999), 3);
+    const std::uint64_t dateValue = ValueOf(date.View());
     for (;;) {
-        const std::string serial = RandomDigits(random, 3);
-        int check = static_cast<int>(std::stoull(date + serial) % 11);
+        const std::uint64_t serial = random.Below(1000);
+        int check = static_cast<int>((dateValue * 1000 + serial) % 11);
         if (check == 10) {
             // Before 1985 a remainder of ten was written as 0; since then such
             // serials are skipped.
-            if (birth.year() >= 1985)
+            if (birth.year >= 1985)
                 continue;
             check = 0;
         }
-        return date + '/' + serial + DigitChar(check);
+        return date.Put('/').Padded(serial, 3).Put(DigitChar(check));
     }
 }
 
-std::string DanishCpr(const TPerson& person, Random& random) {
+TNumberText DanishCpr(const TPerson& person, const TBirth& birth, Random& random) {
     // The seventh digit together with the year gives the century.
-    const int year = person.birthDate.year();
+    const int year = birth.year;
     const std::string_view centuryDigits = year < 1937   ? "0123"
                                            : year < 2000 ? "012349"
                                            : year < 2037 ? "456789"
                                                          : "5678";
     for (;;) {
-        const std::string digits = Ddmmyy(person.birthDate) +
-                                   centuryDigits[random.Below(centuryDigits.size())] +
-                                   RandomDigits(random, 2);
+        // The two serial digits are drawn before the century digit.
+        const std::uint64_t serial = random.Below(100);
+        const char century = centuryDigits[random.Below(centuryDigits.size())];
+        TNumberText digits;
+        Ddmmyy(digits, birth).Put(century).Padded(serial, 2);
         // Every number issued before 2007 also passes the old modulus 11 test,
         // which some systems still apply.
-        const int last = (11 - WeightedSum(digits, {4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
+        const int last = (11 - WeightedSum(digits.View(), {4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
         if (last == 10 || (last % 2 == 1) != IsMale(person))
             continue;
-        return digits.substr(0, 6) + '-' + digits.substr(6) + DigitChar(last);
+        TNumberText number;
+        number.Put(digits.View().substr(0, 6)).Put('-').Put(digits.View().substr(6));
+        return number.Put(DigitChar(last));
     }
 }
 
-std::string EstonianIsikukood(const TPerson& person, Random& random) {
+TNumberText EstonianIsikukood(const TPerson& person, const TBirth& birth, Random& random) {
     // 3 and 4 for men and women born in the 1900s, 5 and 6 from 2000.
-    const int first = (BornFrom2000(person) ? 5 : 3) + (IsMale(person) ? 0 : 1);
-    const std::string digits =
-        DigitChar(first) + Yymmdd(person.birthDate) + RandomDigits(random, 3);
-    int check = WeightedSum(digits, {1, 2, 3, 4, 5, 6, 7, 8, 9, 1}) % 11;
+    const int first = (BornFrom2000(birth) ? 5 : 3) + (IsMale(person) ? 0 : 1);
+    TNumberText digits;
+    RandomDigits(Yymmdd(digits.Put(DigitChar(first)), birth), random, 3);
+    int check = WeightedSum(digits.View(), {1, 2, 3, 4, 5, 6, 7, 8, 9, 1}) % 11;
     if (check == 10)
-        check = WeightedSum(digits, {3, 4, 5, 6, 7, 8, 9, 1, 2, 3}) % 11 % 10;
-    return digits + DigitChar(check);
+        check = WeightedSum(digits.View(), {3, 4, 5, 6, 7, 8, 9, 1, 2, 3}) % 11 % 10;
+    return digits.Put(DigitChar(check));
 }
 
-std::string FinnishHetu(const TPerson& person, Random& random, bool synthetic) {
+TNumberText FinnishHetu(const TPerson& person, const TBirth& birth, Random& random,
+                        bool synthetic) {
     // 900-999 is kept for test persons; real ones start at 002.
-    const std::string individual = Padded(synthetic ? SerialForSex(random, 900, 999, person.sex)
-                                                    : SerialForSex(random, 2, 899, person.sex),
-                                          3);
-    const std::string date = Ddmmyy(person.birthDate);
+    const std::uint64_t individual = synthetic ? SerialForSex(random, 900, 999, person.sex)
+                                               : SerialForSex(random, 2, 899, person.sex);
+    TNumberText date;
+    Ddmmyy(date, birth);
     constexpr std::string_view checkCharacters = "0123456789ABCDEFHJKLMNPRSTUVWXY";
-    return date + (BornFrom2000(person) ? 'A' : '-') + individual +
-           checkCharacters[std::stoull(date + individual) % 31];
+    const std::uint64_t checked = ValueOf(date.View()) * 1000 + individual;
+    TNumberText number;
+    number.Put(date.View()).Put(BornFrom2000(birth) ? 'A' : '-').Padded(individual, 3);
+    return number.Put(checkCharacters[checked % 31]);
 }
 
-std::string FrenchNir(const TPerson& person, Random& random) {
+TNumberText FrenchNir(const TPerson& person, const TBirth& birth, Random& random) {
     const std::string_view place = person.placeCode;
     const bool corsican =
         place.size() == 5 && place[0] == '2' && (place[1] == 'A' || place[1] == 'B');
@@ -367,39 +475,56 @@ std::string FrenchNir(const TPerson& person, Random& random) {
         throw std::invalid_argument(
             "A French NIR needs the INSEE code of the birth commune, not \"" + std::string(place) +
             "\"");
-    const std::string number = std::string(IsMale(person) ? "1" : "2") +
-                               TwoDigits(person.birthDate.year() % 100) +
-                               TwoDigits(person.birthDate.month()) + std::string(place) +
-                               Padded(Between(random, 1, 999), 3);
+    // Two digits hold the year only from year 1 on.
+    if (birth.year < 1)
+        throw std::invalid_argument("A NIR can be drawn only for birth years from 1 on, not " +
+                                    std::to_string(birth.year));
+    TNumberText number;
+    number.Put(IsMale(person) ? '1' : '2')
+        .TwoDigits(birth.year % 100)
+        .TwoDigits(birth.month)
+        .Put(place)
+        .Padded(Between(random, 1, 999), 3);
     // Corsica's 2A and 2B count as 19 and 18 in the key.
-    std::string numeric = number;
-    if (corsican)
-        numeric.replace(5, 2, place[1] == 'A' ? "19" : "18");
-    const std::string key = TwoDigits(static_cast<int>(97 - std::stoull(numeric) % 97));
-    return Grouped(number + key, {1, 2, 2, 2, 3, 3, 2}, ' ');
+    std::uint64_t checked = 0;
+    const std::string_view digits = number.View();
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        const int digit = !corsican || i < 5 || i > 6 ? Digit(digits[i])
+                          : i == 5                    ? 1
+                          : place[1] == 'A'           ? 9
+                                                      : 8;
+        checked = checked * 10 + static_cast<std::uint64_t>(digit);
+    }
+    number.TwoDigits(static_cast<int>(97 - checked % 97));
+    return TNumberText().Grouped(number.View(), {1, 2, 2, 2, 3, 3, 2}, ' ');
 }
 
-std::string HungarianSzemelyiSzam(const TPerson& person, Random& random) {
+TNumberText HungarianSzemelyiSzam(const TPerson& person, const TBirth& birth, Random& random) {
     // 1 and 2 for men and women born in the 1900s, 3 and 4 from 2000.
-    const int first = (BornFrom2000(person) ? 3 : 1) + (IsMale(person) ? 0 : 1);
+    const int first = (BornFrom2000(birth) ? 3 : 1) + (IsMale(person) ? 0 : 1);
     for (;;) {
-        const std::string digits =
-            DigitChar(first) + Yymmdd(person.birthDate) + RandomDigits(random, 3);
-        if (const std::optional<int> check = HungarianCheckDigit(digits, person.birthDate))
-            return digits.substr(0, 1) + '-' + digits.substr(1, 6) + '-' + digits.substr(7) +
-                   DigitChar(*check);
+        TNumberText digits;
+        RandomDigits(Yymmdd(digits.Put(DigitChar(first)), birth), random, 3);
+        if (const std::optional<int> check = HungarianCheck(digits.View(), birth.year < 1997)) {
+            const std::string_view text = digits.View();
+            TNumberText number;
+            number.Put(text.substr(0, 1)).Put('-').Put(text.substr(1, 6)).Put('-');
+            return number.Put(text.substr(7)).Put(DigitChar(*check));
+        }
     }
 }
 
-std::string IcelandicKennitala(const TPerson& person, Random& random) {
+TNumberText IcelandicKennitala(const TPerson&, const TBirth& birth, Random& random) {
     for (;;) {
-        const std::string digits = Ddmmyy(person.birthDate) + Padded(Between(random, 20, 99), 2);
-        const int check = (11 - WeightedSum(digits, {3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
+        TNumberText digits;
+        Ddmmyy(digits, birth).Padded(Between(random, 20, 99), 2);
+        const int check = (11 - WeightedSum(digits.View(), {3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
         if (check == 10)
             continue;
         // The last digit is the century: 9 for the 1900s, 0 for the 2000s.
-        return digits.substr(0, 6) + '-' + digits.substr(6) + DigitChar(check) +
-               (BornFrom2000(person) ? '0' : '9');
+        TNumberText number;
+        number.Put(digits.View().substr(0, 6)).Put('-').Put(digits.View().substr(6));
+        return number.Put(DigitChar(check)).Put(BornFrom2000(birth) ? '0' : '9');
     }
 }
 
@@ -407,25 +532,47 @@ bool IsVowel(char c) {
     return c == 'a' || c == 'e' || c == 'i' || c == 'o' || c == 'u';
 }
 
-std::string ItalianNameLetters(std::string_view name, bool vowels) {
-    std::string letters;
-    for (const char c : name)
-        if (c >= 'a' && c <= 'z' && IsVowel(c) == vowels)
-            letters += static_cast<char>(c - 'a' + 'A');
-    return letters;
-}
+// The first letters of a name that a code takes: up to four consonants and
+// three vowels, capitalised, and how many consonants there are in all.
+struct TNameLetters {
+    std::array<char, 4> consonants{};
+    std::size_t consonantCount = 0;
+    std::array<char, 3> vowels{};
+    std::size_t vowelCount = 0;
 
-std::string ItalianSurnameCode(std::string_view surname) {
-    return (ItalianNameLetters(surname, false) + ItalianNameLetters(surname, true) + "XXX")
-        .substr(0, 3);
-}
+    explicit TNameLetters(std::string_view name) {
+        for (const char c : name) {
+            if (c < 'a' || c > 'z')
+                continue;
+            const char capital = static_cast<char>(c - 'a' + 'A');
+            if (!IsVowel(c)) {
+                if (consonantCount < consonants.size())
+                    consonants[consonantCount] = capital;
+                ++consonantCount;
+            } else if (vowelCount < vowels.size()) {
+                vowels[vowelCount++] = capital;
+            }
+        }
+    }
 
-std::string ItalianGivenNameCode(std::string_view given) {
+    // Consonants, then vowels, then X, to three letters.
+    void PutCode(TNumberText& code) const {
+        const std::size_t fromConsonants = std::min<std::size_t>(consonantCount, 3);
+        code.Put(std::string_view(consonants.data(), fromConsonants));
+        const std::size_t fromVowels = std::min(vowelCount, 3 - fromConsonants);
+        code.Put(std::string_view(vowels.data(), fromVowels));
+        for (std::size_t i = fromConsonants + fromVowels; i < 3; ++i)
+            code.Put('X');
+    }
+};
+
+void PutItalianGivenNameCode(TNumberText& code, std::string_view given) {
     // With four or more consonants the second is skipped.
-    const std::string consonants = ItalianNameLetters(given, false);
-    if (consonants.size() >= 4)
-        return {consonants[0], consonants[2], consonants[3]};
-    return (consonants + ItalianNameLetters(given, true) + "XXX").substr(0, 3);
+    const TNameLetters letters(given);
+    if (letters.consonantCount >= 4)
+        code.Put(letters.consonants[0]).Put(letters.consonants[2]).Put(letters.consonants[3]);
+    else
+        letters.PutCode(code);
 }
 
 char ItalianCheckCharacter(std::string_view code) {
@@ -441,93 +588,109 @@ char ItalianCheckCharacter(std::string_view code) {
     return static_cast<char>('A' + sum % 26);
 }
 
-std::string ItalianCodiceFiscale(const TPerson& person, Random&) {
-    std::string place(person.placeCode);
-    std::transform(place.begin(), place.end(), place.begin(),
-                   [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
-    if (place.size() != 4 || place[0] < 'A' || place[0] > 'Z' || !AllDigits(place.substr(1)))
+TNumberText ItalianCodiceFiscale(const TPerson& person, const TBirth& birth, Random&) {
+    const std::string_view given = person.placeCode;
+    std::array<char, 4> place{};
+    const bool fits = given.size() == place.size() && [&] {
+        std::transform(given.begin(), given.end(), place.begin(),
+                       [](char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; });
+        return place[0] >= 'A' && place[0] <= 'Z' &&
+               AllDigits(std::string_view(place.data() + 1, 3));
+    }();
+    if (!fits)
         throw std::invalid_argument(
             "An Italian codice fiscale needs the Belfiore code of the birth comune, not \"" +
             std::string(person.placeCode) + "\"");
-    const QDate birth = person.birthDate;
-    const std::string code = ItalianSurnameCode(person.surnameAscii) +
-                             ItalianGivenNameCode(person.givenAscii) +
-                             TwoDigits(birth.year() % 100) + "ABCDEHLMPRST"[birth.month() - 1] +
-                             TwoDigits(birth.day() + (IsMale(person) ? 0 : 40)) + place;
-    return code + ItalianCheckCharacter(code);
+    TNumberText code;
+    TNameLetters(person.surnameAscii).PutCode(code);
+    PutItalianGivenNameCode(code, person.givenAscii);
+    code.TwoDigits(birth.year % 100)
+        .Put("ABCDEHLMPRST"[birth.month - 1])
+        .TwoDigits(birth.day + (IsMale(person) ? 0 : 40))
+        .Put(std::string_view(place.data(), place.size()));
+    return code.Put(ItalianCheckCharacter(code.View()));
 }
 
-std::string NorwegianFodselsnummer(const TPerson& person, Random& random, bool synthetic) {
+TNumberText NorwegianFodselsnummer(const TPerson& person, const TBirth& birth, Random& random,
+                                   bool synthetic) {
     // Individual numbers 000-499 belong to the 1900s, 500-999 to 2000-2039;
     // test persons have 80 added to the month.
-    const int month = person.birthDate.month() + (synthetic ? 80 : 0);
-    const std::string date = TwoDigits(person.birthDate.day()) + TwoDigits(month) +
-                             TwoDigits(person.birthDate.year() % 100);
+    TNumberText date;
+    date.TwoDigits(birth.day).TwoDigits(birth.month + (synthetic ? 80 : 0));
+    date.TwoDigits(birth.year % 100);
     for (;;) {
-        const std::uint64_t individual = BornFrom2000(person)
+        const std::uint64_t individual = BornFrom2000(birth)
                                              ? SerialForSex(random, 500, 999, person.sex)
                                              : SerialForSex(random, 0, 499, person.sex);
-        std::string digits = date + Padded(individual, 3);
-        const int first = (11 - WeightedSum(digits, {3, 7, 6, 1, 8, 9, 4, 5, 2}) % 11) % 11;
+        TNumberText digits = date;
+        digits.Padded(individual, 3);
+        const int first = (11 - WeightedSum(digits.View(), {3, 7, 6, 1, 8, 9, 4, 5, 2}) % 11) % 11;
         if (first == 10)
             continue;
-        digits += DigitChar(first);
-        const int second = (11 - WeightedSum(digits, {5, 4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
+        digits.Put(DigitChar(first));
+        const int second =
+            (11 - WeightedSum(digits.View(), {5, 4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11) % 11;
         if (second != 10)
-            return digits + DigitChar(second);
+            return digits.Put(DigitChar(second));
     }
 }
 
-std::string PolishPesel(const TPerson& person, Random& random) {
+TNumberText PolishPesel(const TPerson& person, const TBirth& birth, Random& random) {
     // The century is in the month: plus 20 from 2000.
-    const QDate birth = person.birthDate;
-    const std::string digits =
-        TwoDigits(birth.year() % 100) + TwoDigits(birth.month() + (BornFrom2000(person) ? 20 : 0)) +
-        TwoDigits(birth.day()) + Padded(SerialForSex(random, 0, 9999, person.sex), 4);
-    const int check = (10 - WeightedSum(digits, {1, 3, 7, 9, 1, 3, 7, 9, 1, 3}) % 10) % 10;
-    return digits + DigitChar(check);
+    TNumberText digits;
+    digits.TwoDigits(birth.year % 100)
+        .TwoDigits(birth.month + (BornFrom2000(birth) ? 20 : 0))
+        .TwoDigits(birth.day)
+        .Padded(SerialForSex(random, 0, 9999, person.sex), 4);
+    const int check = (10 - WeightedSum(digits.View(), {1, 3, 7, 9, 1, 3, 7, 9, 1, 3}) % 10) % 10;
+    return digits.Put(DigitChar(check));
 }
 
-std::string SlovenianEmso(const TPerson& person, Random& random) {
-    const QDate birth = person.birthDate;
+TNumberText SlovenianEmso(const TPerson& person, const TBirth& birth, Random& random) {
     // 50 is the register of Slovenia; 000-499 for men, 500-999 for women.
-    const std::string prefix = TwoDigits(birth.day()) + TwoDigits(birth.month()) +
-                               Padded(static_cast<std::uint64_t>(birth.year() % 1000), 3) + "50";
+    TNumberText prefix;
+    prefix.TwoDigits(birth.day).TwoDigits(birth.month);
+    prefix.Padded(static_cast<std::uint64_t>(birth.year % 1000), 3).Put("50");
     for (;;) {
-        const std::string digits =
-            prefix +
-            Padded(IsMale(person) ? Between(random, 0, 499) : Between(random, 500, 999), 3);
-        const int remainder = WeightedSum(digits, {7, 6, 5, 4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11;
+        TNumberText digits = prefix;
+        digits.Padded(IsMale(person) ? Between(random, 0, 499) : Between(random, 500, 999), 3);
+        const int remainder = WeightedSum(digits.View(), {7, 6, 5, 4, 3, 2, 7, 6, 5, 4, 3, 2}) % 11;
         if (remainder != 1)
-            return digits + DigitChar(remainder == 0 ? 0 : 11 - remainder);
+            return digits.Put(DigitChar(remainder == 0 ? 0 : 11 - remainder));
     }
 }
 
-std::string SouthAfricanId(const TPerson& person, Random& random) {
+TNumberText SouthAfricanId(const TPerson& person, const TBirth& birth, Random& random) {
     // Women 0000-4999, men 5000-9999; then 0 for a citizen and the former race digit, now 8.
-    const std::string payload =
-        Yymmdd(person.birthDate) +
-        Padded(IsMale(person) ? Between(random, 5000, 9999) : Between(random, 0, 4999), 4) + "08";
-    return payload + DigitChar(LuhnCheckDigit(payload));
+    TNumberText payload;
+    Yymmdd(payload, birth)
+        .Padded(IsMale(person) ? Between(random, 5000, 9999) : Between(random, 0, 4999), 4)
+        .Put("08");
+    return payload.Put(DigitChar(LuhnCheckDigit(payload.View())));
 }
 
-std::string SwedishPersonnummer(const TPerson& person, Random& random) {
-    const std::string serial = RandomDigits(random, 2) +
-                               DigitChar(static_cast<int>(SerialForSex(random, 0, 9, person.sex)));
-    const std::string checked = Yymmdd(person.birthDate) + serial;
+TNumberText SwedishPersonnummer(const TPerson& person, const TBirth& birth, Random& random) {
+    // The last serial digit, which gives the sex, is drawn before the other two.
+    const int sexDigit = static_cast<int>(SerialForSex(random, 0, 9, person.sex));
+    TNumberText serial;
+    RandomDigits(serial, random, 2).Put(DigitChar(sexDigit));
+    TNumberText checked;
+    Yymmdd(checked, birth).Put(serial.View());
     // The twelve-digit form names the century outright: the ten-digit one
     // depends on the day it is read.
-    return std::to_string(person.birthDate.year()) + checked.substr(2, 4) + '-' + serial +
-           DigitChar(LuhnCheckDigit(checked));
+    TNumberText number;
+    number.Padded(static_cast<std::uint64_t>(birth.year), 4).Put(checked.View().substr(2, 4));
+    return number.Put('-').Put(serial.View()).Put(DigitChar(LuhnCheckDigit(checked.View())));
 }
 
 // ---- The table --------------------------------------------------------------
 
-using TDraw = std::string (*)(const TPerson&, Random&, bool synthetic);
+using TDraw = TNumberText (*)(const TPerson&, const TBirth&, Random&, bool synthetic);
 
-template <std::string (*Draw)(const TPerson&, Random&)>
-std::string WithoutSyntheticSeries(const TPerson& person, Random& random, bool) {
-    return Draw(person, random);
+template <TNumberText (*Draw)(const TPerson&, const TBirth&, Random&)>
+TNumberText WithoutSyntheticSeries(const TPerson& person, const TBirth& birth, Random& random,
+                                   bool) {
+    return Draw(person, birth, random);
 }
 
 struct TCountryRule {
@@ -570,21 +733,40 @@ constexpr std::array<TCountryRule, 30> countryRules = {{
     {"ZA", "ID number", false, WithoutSyntheticSeries<SouthAfricanId>},
 }};
 
+// Two capital letters as a number below 26 * 26; -1 for anything else.
+constexpr int IsoIndex(std::string_view iso) {
+    if (iso.size() != 2 || iso[0] < 'A' || iso[0] > 'Z' || iso[1] < 'A' || iso[1] > 'Z')
+        return -1;
+    return (iso[0] - 'A') * 26 + (iso[1] - 'A');
+}
+
+// Each country code's rule, found without comparing strings.
+constexpr std::array<const TCountryRule*, 26 * 26> ruleByIso = [] {
+    std::array<const TCountryRule*, 26 * 26> rules{};
+    for (const TCountryRule& rule : countryRules)
+        rules[static_cast<std::size_t>(IsoIndex(rule.iso))] = &rule;
+    return rules;
+}();
+
+const TCountryRule* FindCountryRule(std::string_view iso) {
+    const int index = IsoIndex(iso);
+    return index < 0 ? nullptr : ruleByIso[static_cast<std::size_t>(index)];
+}
+
 } // namespace
 
 TNationalId DrawNationalId(const TPerson& person, Random& random, bool synthetic) {
-    const auto rule =
-        std::find_if(countryRules.begin(), countryRules.end(),
-                     [&](const TCountryRule& r) { return r.iso == person.countryIso; });
-    if (rule == countryRules.end())
+    const TCountryRule* rule = FindCountryRule(person.countryIso);
+    if (!rule)
         throw std::invalid_argument("No national identity number is known for the country code \"" +
                                     std::string(person.countryIso) + "\"");
-    const int year = person.birthDate.year();
-    if (rule->encodesBirthYear && (year < 1900 || year > 2039))
+    TBirth birth{};
+    person.birthDate.getDate(&birth.year, &birth.month, &birth.day);
+    if (rule->encodesBirthYear && (birth.year < 1900 || birth.year > 2039))
         throw std::invalid_argument("A " + std::string(rule->kind) +
                                     " can be drawn only for birth years 1900 to 2039, not " +
-                                    std::to_string(year));
-    return {rule->draw(person, random, synthetic), rule->kind};
+                                    std::to_string(birth.year));
+    return {rule->draw(person, birth, random, synthetic).Text(), rule->kind};
 }
 
 bool HasSyntheticSeries(std::string_view countryIso) {
@@ -592,20 +774,17 @@ bool HasSyntheticSeries(std::string_view countryIso) {
 }
 
 std::optional<int> HungarianCheckDigit(std::string_view firstTenDigits, QDate birthDate) {
-    // Weights 1..10 for those born before 1997, 10..1 after.
-    const bool before1997 = birthDate < QDate(1997, 1, 1);
-    int sum = 0;
-    for (int i = 0; i < 10; ++i)
-        sum += Digit(firstTenDigits[static_cast<std::size_t>(i)]) * (before1997 ? i + 1 : 10 - i);
-    if (sum % 11 == 10)
-        return std::nullopt;
-    return sum % 11;
+    return HungarianCheck(firstTenDigits, birthDate < QDate(1997, 1, 1));
 }
 
 int UruguayanCheckDigit(std::string_view digits) {
-    const std::string seven =
-        std::string(7 - std::min<std::size_t>(digits.size(), 7), '0') + std::string(digits);
-    return (10 - WeightedSum(seven, {2, 9, 8, 7, 6, 3, 4}) % 10) % 10;
+    // Fewer than seven digits count as though zeros stood before them.
+    constexpr std::array<int, 7> weights = {2, 9, 8, 7, 6, 3, 4};
+    const std::size_t zeros = 7 - std::min<std::size_t>(digits.size(), 7);
+    int sum = 0;
+    for (std::size_t i = zeros; i < weights.size(); ++i)
+        sum += Digit(digits[i - zeros]) * weights[i];
+    return (10 - sum % 10) % 10;
 }
 
 bool IsAllocatedInsurancePrefix(std::string_view prefix) {

@@ -113,6 +113,51 @@ TEST(BankAccountsTest, TheSameSeedDrawsTheSameAccounts) {
     EXPECT_NE(draw(42), draw(43));
 }
 
+// Runs promise the same bytes for the same seed from one release to the
+// next: seed 2026 at one bank of each country, as earlier releases drew it.
+TEST(BankAccountsTest, ASeedDrawsTheAccountsItAlwaysDrew) {
+    const struct {
+        const char* country;
+        const char* code;
+        const char* account;
+    } cases[] = {
+        {"AT", "20111", "AT532011114619670430"},
+        {"AU", "062-000", "062-000 4619670"},
+        {"BE", "001", "BE84001146196759"},
+        {"BR", "00000000", "BR9600000000146196704302715C1"},
+        {"CA", "003", "14619-003 6704302"},
+        {"CH", "00230", "CH7300230146196704302"},
+        {"CY", "002", "CY49002146196704302715173768"},
+        {"CZ", "0800", "CZ4408000000001461967040"},
+        {"DE", "10070000", "DE50100700001461967043"},
+        {"DK", "0040", "DK5900401461967043"},
+        {"EE", "22", "EE472200221461967040"},
+        {"ES", "0049", "ES1400491461539670430271"},
+        {"FI", "100", "FI2210014619670432"},
+        {"FR", "30004", "FR7630004146196704302715178"},
+        {"GB", "NWBK601613", "GB14NWBK60161314619670"},
+        {"GL", "6471", "GL7464711461967043"},
+        {"HU", "117", "HU33117146119670430271517376"},
+        {"IS", "0101", "IS210101262715171602968289"},
+        {"IT", "03069", "IT81L0306914619670430271517"},
+        {"NL", "INGB", "NL88INGB3027151738"},
+        {"NO", "1503", "NO1615031461968"},
+        {"NZ", "01-0102", "01-0102-0724309-02"},
+        {"PL", "10201026", "PL83102010261461967043027151"},
+        {"PT", "0035", "PT50003514619670430271522"},
+        {"SE", "800", "SE4380014619670430271517"},
+        {"SI", "02010", "SI56020101461967088"},
+        {"TN", "08", "TN5908146196704302715188"},
+        {"US", "021000021", "021000021 461967043"},
+        {"UY", "001", "001 1461967043"},
+        {"ZA", "632005", "632005 1461967043"},
+    };
+    for (const auto& c : cases) {
+        Random random(2026);
+        EXPECT_EQ(DrawBankAccount(c.country, {c.code}, random).number, c.account) << c.country;
+    }
+}
+
 TEST(BankAccountsTest, CountriesWithoutUsableBankCodesAreRefusedByName) {
     const struct {
         const char* country;

@@ -175,6 +175,57 @@ TEST(NationalIdTest, SameStateGivesSameNumberAndOnlyNorwayAndFinlandHaveTestSeri
     }
 }
 
+// Runs promise the same bytes for the same seed from one release to the
+// next, so each country's draws must keep their order: one man born on a
+// leap day, seed 2026, as earlier releases drew him.
+TEST(NationalIdTest, ASeedDrawsTheNumbersItAlwaysDrew) {
+    struct Case {
+        std::string_view iso;
+        bool synthetic;
+        const char* number;
+    };
+    const Case cases[] = {
+        {"AT", false, "5511 290284"},
+        {"AU", false, "489 020 512"},
+        {"BE", false, "84.02.29-651.63"},
+        {"BR", false, "389.020.518-62"},
+        {"CA", false, "489 020 511"},
+        {"CH", false, "756.4389.0205.14"},
+        {"CY", false, "08902051X"},
+        {"CZ", false, "840229/0512"},
+        {"DE", false, "66 239 180 546"},
+        {"DK", false, "290284-0349"},
+        {"EE", false, "38402290518"},
+        {"ES", false, "47902051C"},
+        {"FI", false, "290284-241S"},
+        {"FI", true, "290284-9034"},
+        {"FR", false, "1 84 02 75 056 155 57"},
+        {"GB", false, "BP 73 47 34 C"},
+        {"GL", false, "290284-0349"},
+        {"HU", false, "1-840229-0514"},
+        {"IS", false, "290284-7169"},
+        {"IT", false, "RSSMRA84B29H501U"},
+        {"NL", false, "4890.20.513"},
+        {"NO", false, "29028410369"},
+        {"NO", true, "29828410324"},
+        {"NZ", false, "139-020-510"},
+        {"PL", false, "84022941037"},
+        {"PT", false, "289020514"},
+        {"SE", false, "19840229-0137"},
+        {"SI", false, "2902984500514"},
+        {"TN", false, "03459346"},
+        {"US", false, "672-36-3780"},
+        {"UY", false, "3.902.051-0"},
+        {"ZA", false, "8402297051088"},
+    };
+    for (const Case& c : cases) {
+        Random random(2026);
+        const TPerson person{c.iso,   QDate(1984, 2, 29), TSex::Male, "mario",
+                             "rossi", PlaceCodeFor(c.iso)};
+        EXPECT_EQ(DrawNationalId(person, random, c.synthetic).number, c.number) << c.iso;
+    }
+}
+
 TEST(NationalIdTest, RefusesWhatItCannotEncode) {
     Random random(5);
     const QDate birth(1980, 1, 1);
@@ -186,6 +237,8 @@ TEST(NationalIdTest, RefusesWhatItCannotEncode) {
         {"BR", birth, TSex::Male, "", "", "SP"},
         {"CA", birth, TSex::Male, "", "", ""},
         {"PL", QDate(1899, 12, 31), TSex::Male, "", "", ""},
+        // Two digits cannot hold a year before 1.
+        {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
     };
     for (const TPerson& person : cases)
         EXPECT_THROW(DrawNationalId(person, random, false), std::invalid_argument)
