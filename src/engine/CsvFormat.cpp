@@ -13,8 +13,8 @@ public:
         header_ += "\r\n";
     }
 
-    std::string Render(std::string_view value, const TFieldInfo&) const override {
-        return CsvField(value);
+    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+        out += CsvField(value);
     }
     std::string Prefix(std::size_t column) const override { return column == 0 ? "" : ","; }
     std::string Head() const override { return header_; }

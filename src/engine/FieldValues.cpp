@@ -20,11 +20,13 @@ std::string TextOf(const QStringList& lines) {
 const std::string& TRecordDraws::UserName() {
     if (uniqueUserName_)
         return *uniqueUserName_;
-    if (!userName_) {
+    if (!userNameMade_) {
         Random random = RecordRandom(settings_.seed, TStream::Username, index_);
-        userName_ = EmailLocalPart(person_.givenAscii, person_.surnameAscii, random);
+        userName_.clear();
+        AppendEmailLocalPart(userName_, person_.givenAscii, person_.surnameAscii, random);
+        userNameMade_ = true;
     }
-    return *userName_;
+    return userName_;
 }
 
 std::string_view TRecordDraws::Domain() const {
@@ -84,41 +86,36 @@ std::string CountryCode(const TRowContext& row) {
     return std::string(row.isoCode);
 }
 
-std::string Email(TRecordDraws& record) {
-    const std::string& user = record.UserName();
-    const std::string_view domain = record.Domain();
-    std::string email;
-    email.reserve(user.size() + 1 + domain.size());
-    email.append(user).append(1, '@').append(domain);
-    return email;
+void Email(TRecordDraws& record, std::string& out) {
+    out.append(record.UserName()).append(1, '@').append(record.Domain());
 }
 
-std::string Username(TRecordDraws& record) {
-    return record.UserName();
+void Username(TRecordDraws& record, std::string& out) {
+    out += record.UserName();
 }
 
-std::string Birthdate(TRecordDraws& record) {
-    return IsoDate(record.BirthDate());
+void Birthdate(TRecordDraws& record, std::string& out) {
+    out += IsoDate(record.BirthDate());
 }
 
-std::string Age(TRecordDraws& record) {
-    return std::to_string(record.Age());
+void Age(TRecordDraws& record, std::string& out) {
+    out += std::to_string(record.Age());
 }
 
-std::string NationalId(TRecordDraws& record) {
-    return record.Numbers().nationalId;
+void NationalId(TRecordDraws& record, std::string& out) {
+    out += record.Numbers().nationalId;
 }
 
-std::string NationalIdKind(TRecordDraws& record) {
-    return record.Numbers().nationalIdKind;
+void NationalIdKind(TRecordDraws& record, std::string& out) {
+    out += record.Numbers().nationalIdKind;
 }
 
-std::string BankAccount(TRecordDraws& record) {
-    return record.Numbers().bankAccount;
+void BankAccount(TRecordDraws& record, std::string& out) {
+    out += record.Numbers().bankAccount;
 }
 
-std::string BankAccountKind(TRecordDraws& record) {
-    return record.Numbers().bankAccountKind;
+void BankAccountKind(TRecordDraws& record, std::string& out) {
+    out += record.Numbers().bankAccountKind;
 }
 
 } // namespace field_value

@@ -52,10 +52,13 @@ struct TRowFacts {
 // The draws of one record, each made once and only when a field asks.
 class TRecordDraws {
 public:
-    // `uniqueUserName`: the name line's own user name under --unique, else null.
+    // `uniqueUserName`: the name line's own user name under --unique, else
+    // null. `userNameRoom`: where the user name is made, kept by the caller
+    // from record to record.
     TRecordDraws(const TDrawSettings& settings, std::uint64_t index, const TRowFacts& person,
-                 const std::string* uniqueUserName)
-        : settings_(settings), index_(index), person_(person), uniqueUserName_(uniqueUserName) {}
+                 const std::string* uniqueUserName, std::string& userNameRoom)
+        : settings_(settings), index_(index), person_(person), uniqueUserName_(uniqueUserName),
+          userName_(userNameRoom) {}
 
     const std::string& UserName();
     std::string_view Domain() const;
@@ -68,7 +71,8 @@ private:
     std::uint64_t index_;
     TRowFacts person_;
     const std::string* uniqueUserName_;
-    std::optional<std::string> userName_;
+    std::string& userName_;
+    bool userNameMade_ = false;
     std::optional<QDate> birthDate_;
     std::optional<TIdentityNumbers::TNumbers> numbers_;
 };
@@ -82,14 +86,14 @@ std::string TelephoneBlock(const TRowContext& row);
 std::string PhoneE164(const TRowContext& row);
 std::string CountryCode(const TRowContext& row);
 
-std::string Email(TRecordDraws& record);
-std::string Username(TRecordDraws& record);
-std::string Birthdate(TRecordDraws& record);
-std::string Age(TRecordDraws& record);
-std::string NationalId(TRecordDraws& record);
-std::string NationalIdKind(TRecordDraws& record);
-std::string BankAccount(TRecordDraws& record);
-std::string BankAccountKind(TRecordDraws& record);
+void Email(TRecordDraws& record, std::string& out);
+void Username(TRecordDraws& record, std::string& out);
+void Birthdate(TRecordDraws& record, std::string& out);
+void Age(TRecordDraws& record, std::string& out);
+void NationalId(TRecordDraws& record, std::string& out);
+void NationalIdKind(TRecordDraws& record, std::string& out);
+void BankAccount(TRecordDraws& record, std::string& out);
+void BankAccountKind(TRecordDraws& record, std::string& out);
 } // namespace field_value
 
 } // namespace tavrinel::engine

@@ -59,7 +59,8 @@ struct TRowContext;
 class TRecordDraws;
 // The code that makes a value from its row, or draws it for the record.
 using TRowValue = std::string (*)(const TRowContext& row);
-using TRecordValue = std::string (*)(TRecordDraws& record);
+// Drawn values are appended to `out`, whose room long runs keep.
+using TRecordValue = void (*)(TRecordDraws& record, std::string& out);
 
 // Where a field's value comes from.
 enum class TValueOrigin : std::uint8_t { StoredColumn, FromRow, FromRecord };

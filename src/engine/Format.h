@@ -27,8 +27,15 @@ class TFormat {
 public:
     virtual ~TFormat() = default;
 
-    // A value as this format writes it: escaped, quoted, typed.
-    virtual std::string Render(std::string_view value, const TFieldInfo& field) const = 0;
+    // A value as this format writes it (escaped, quoted, typed), appended to
+    // `out`, whose room long runs keep from record to record.
+    virtual void RenderTo(std::string& out, std::string_view value,
+                          const TFieldInfo& field) const = 0;
+    std::string Render(std::string_view value, const TFieldInfo& field) const {
+        std::string rendered;
+        RenderTo(rendered, value, field);
+        return rendered;
+    }
     // The bytes around column `column`'s value in every record.
     virtual std::string Prefix(std::size_t column) const = 0;
     virtual std::string Suffix(std::size_t) const { return {}; }

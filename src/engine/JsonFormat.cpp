@@ -72,15 +72,14 @@ void AppendJsonEscaped(std::string& out, std::string_view value) {
 namespace {
 
 // A value in JSON: a number for number fields, a string for everything else.
-std::string RenderJsonValue(std::string_view value, TJsonType type) {
-    if (type == TJsonType::Number && !value.empty())
-        return std::string(value);
-    std::string text;
-    text.reserve(value.size() + 2);
-    text += '"';
-    AppendJsonEscaped(text, value);
-    text += '"';
-    return text;
+void AppendJsonValue(std::string& out, std::string_view value, TJsonType type) {
+    if (type == TJsonType::Number && !value.empty()) {
+        out += value;
+        return;
+    }
+    out += '"';
+    AppendJsonEscaped(out, value);
+    out += '"';
 }
 
 // What a record's object puts before each value: `{"key":`, then `,"key":`.
@@ -101,8 +100,9 @@ public:
     TJsonFormat(const std::vector<TColumn>& columns, TJsonLayout layout)
         : keys_(JsonKeys(columns)), array_(layout == TJsonLayout::Array) {}
 
-    std::string Render(std::string_view value, const TFieldInfo& field) const override {
-        return RenderJsonValue(value, field.json);
+    void RenderTo(std::string& out, std::string_view value,
+                  const TFieldInfo& field) const override {
+        AppendJsonValue(out, value, field.json);
     }
     std::string Prefix(std::size_t column) const override { return keys_[column]; }
     std::string Head() const override { return array_ ? "[\n" : ""; }

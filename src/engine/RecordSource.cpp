@@ -205,7 +205,8 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
     const std::size_t records = draws.size();
     const std::size_t rowBytes =
         names.LongestRow() + (addresses ? addresses->LongestRow() : 0) + ShortPiece;
-    std::vector<std::string> recordValues(columns_.Count());
+    TRecordRoom room;
+    room.rendered.resize(columns_.Count());
     for (std::size_t i = 0; i < records; ++i) {
         // The slot is fetched a few records before the row it points to.
         if (i + 2 * PrefetchDistance < records) {
@@ -225,7 +226,7 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
         const TPackedValues addressRow = addresses ? addresses->Row(draw.address) : nameRow;
         std::size_t recordBytes = 0;
         if (columns_.HasRecordFields())
-            recordBytes = DrawRecordValues(index, draw, nameRow, addressRow, recordValues);
+            recordBytes = DrawRecordValues(index, draw, nameRow, addressRow, room);
 
         format_.OpenRecord(out, index);
         // Room for the whole record is made once, and the pieces copied in.
@@ -245,7 +246,7 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
                 to = Put(to, address.Next());
                 break;
             case TFieldSource::Record:
-                to = Put(to, recordValues[column]);
+                to = Put(to, room.rendered[column]);
                 break;
             }
             if (separate)
@@ -258,19 +259,24 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
 }
 
 // The record's own fields, rendered, in their columns; returns their bytes.
+// Every string here keeps its room from record to record.
 std::size_t TRecordSource::DrawRecordValues(std::uint64_t index, const TDraw& draw,
                                             const TPackedValues& nameRow,
                                             const TPackedValues& addressRow,
-                                            std::vector<std::string>& values) const {
+                                            TRecordRoom& room) const {
     TRecordDraws record(drawSettings_, index, FactsOf(nameRow, addressRow),
-                        unique_ ? unique_->UserNameOf(draw.line) : nullptr);
+                        unique_ ? unique_->UserNameOf(draw.line) : nullptr, room.userName);
     std::size_t bytes = 0;
     for (std::size_t column = 0; column < columns_.Count(); ++column) {
         if (columns_.SourceOf(column) != TFieldSource::Record)
             continue;
         const TFieldInfo& info = InfoOf(columns_.FieldOf(column));
-        values[column] = format_.Render(info.fromRecord(record), info);
-        bytes += values[column].size();
+        room.value.clear();
+        info.fromRecord(record, room.value);
+        std::string& rendered = room.rendered[column];
+        rendered.clear();
+        format_.RenderTo(rendered, room.value, info);
+        bytes += rendered.size();
     }
     return bytes;
 }

@@ -44,9 +44,15 @@ private:
     std::vector<std::string> RenderValues(const std::vector<TField>& fields,
                                           const TRowContext& row) const;
     TRowFacts FactsOf(TPackedValues name, TPackedValues address) const;
+    // Where a block's records make their drawn values.
+    struct TRecordRoom {
+        std::string userName;
+        std::string value;
+        std::vector<std::string> rendered;
+    };
     std::size_t DrawRecordValues(std::uint64_t index, const TDraw& draw,
                                  const TPackedValues& nameRow, const TPackedValues& addressRow,
-                                 std::vector<std::string>& values) const;
+                                 TRecordRoom& room) const;
 
     const TRecordPlan& plan_;
     const TFormat& format_;

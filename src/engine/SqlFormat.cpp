@@ -21,8 +21,9 @@ public:
         insertHead_ = InsertHead(dialect_, table_, columns_);
     }
 
-    std::string Render(std::string_view value, const TFieldInfo& field) const override {
-        return ValueLiteral(dialect_, field.sql, value);
+    void RenderTo(std::string& out, std::string_view value,
+                  const TFieldInfo& field) const override {
+        out += ValueLiteral(dialect_, field.sql, value);
     }
     std::string Head() const override {
         return LoadStart(dialect_, table_, columns_, createTable_);

@@ -7,8 +7,8 @@ namespace {
 // Each value as it is, handed on alone.
 class TValuesFormat final : public TFormat {
 public:
-    std::string Render(std::string_view value, const TFieldInfo&) const override {
-        return std::string(value);
+    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+        out += value;
     }
     std::string Prefix(std::size_t) const override { return {}; }
     void OpenRecord(std::string&, std::uint64_t) const override {}

@@ -27,8 +27,8 @@ public:
 
     // Blocks come as whole lines; the labelled values are made by the
     // program and hold no line breaks.
-    std::string Render(std::string_view value, const TFieldInfo&) const override {
-        return std::string(value);
+    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+        out += value;
     }
     std::string Prefix(std::size_t column) const override { return prefixes_[column]; }
     std::string Suffix(std::size_t column) const override { return suffixes_[column]; }

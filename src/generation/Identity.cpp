@@ -12,28 +12,26 @@ namespace {
 
 enum class EmailPattern { FirstDotLast, FirstLast, InitialDotLast, FirstUnderscoreLast };
 
-std::string Joined(std::string_view first, std::string_view separator, std::string_view last) {
-    std::string joined;
-    // Room for the two digits that may follow.
-    joined.reserve(first.size() + separator.size() + last.size() + 2);
-    joined.append(first).append(separator).append(last);
-    return joined;
-}
-
-std::string JoinNames(EmailPattern pattern, std::string_view given, std::string_view surname) {
-    if (given.empty() || surname.empty())
-        return Joined(given.empty() ? surname : given, {}, {});
+void AppendJoinedNames(std::string& out, EmailPattern pattern, std::string_view given,
+                       std::string_view surname) {
+    if (given.empty() || surname.empty()) {
+        out += given.empty() ? surname : given;
+        return;
+    }
     switch (pattern) {
     case EmailPattern::FirstDotLast:
-        return Joined(given, ".", surname);
+        out.append(given).append(1, '.').append(surname);
+        return;
     case EmailPattern::FirstLast:
-        return Joined(given, {}, surname);
+        out.append(given).append(surname);
+        return;
     case EmailPattern::InitialDotLast:
-        return Joined(given.substr(0, 1), ".", surname);
+        out.append(given.substr(0, 1)).append(1, '.').append(surname);
+        return;
     case EmailPattern::FirstUnderscoreLast:
         break;
     }
-    return Joined(given, "_", surname);
+    out.append(given).append(1, '_').append(surname);
 }
 
 bool ParseWholeNumber(std::string_view text, int& value) {
@@ -46,17 +44,24 @@ bool ParseWholeNumber(std::string_view text, int& value) {
 } // namespace
 
 std::string EmailLocalPart(std::string_view given, std::string_view surname, Random& random) {
+    std::string local;
+    AppendEmailLocalPart(local, given, surname, random);
+    return local;
+}
+
+void AppendEmailLocalPart(std::string& out, std::string_view given, std::string_view surname,
+                          Random& random) {
     const auto pattern = static_cast<EmailPattern>(random.Below(4));
     const bool withDigits = random.Below(2) == 1;
-    std::string local = JoinNames(pattern, given, surname);
-    if (local.empty())
-        local = "user";
+    const std::size_t start = out.size();
+    AppendJoinedNames(out, pattern, given, surname);
+    if (out.size() == start)
+        out += "user";
     if (withDigits) {
         const auto digits = random.Below(100);
-        local += static_cast<char>('0' + digits / 10);
-        local += static_cast<char>('0' + digits % 10);
+        out += static_cast<char>('0' + digits / 10);
+        out += static_cast<char>('0' + digits % 10);
     }
-    return local;
 }
 
 std::string_view ExampleDomain(Random& random) {
@@ -99,11 +104,16 @@ std::string IsoDate(QDate date) {
     }
     // Written by hand: a million birth dates through snprintf cost more than
     // drawing them.
-    const char text[] = {char('0' + year / 1000),      char('0' + year / 100 % 10),
-                         char('0' + year / 10 % 10),   char('0' + year % 10),
-                         '-',                          char('0' + month / 10),
-                         char('0' + month % 10),       '-',
-                         char('0' + day / 10),         char('0' + day % 10)};
+    const char text[] = {char('0' + year / 1000),
+                         char('0' + year / 100 % 10),
+                         char('0' + year / 10 % 10),
+                         char('0' + year % 10),
+                         '-',
+                         char('0' + month / 10),
+                         char('0' + month % 10),
+                         '-',
+                         char('0' + day / 10),
+                         char('0' + day % 10)};
     return std::string(text, sizeof text);
 }
 

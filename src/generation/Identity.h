@@ -14,6 +14,9 @@ class Random;
 // without two digits, the pattern drawn from `random`. Either part may be
 // empty (a name with no Latin letters); the result never is.
 std::string EmailLocalPart(std::string_view given, std::string_view surname, Random& random);
+// The same, appended to `out`.
+void AppendEmailLocalPart(std::string& out, std::string_view given, std::string_view surname,
+                          Random& random);
 
 // One of the domains reserved for examples, so that no message can ever
 // reach a real mailbox.
