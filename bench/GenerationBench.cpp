@@ -151,6 +151,15 @@ const std::vector<TCountrySample>& CountrySamples() {
     return samples;
 }
 
+// The countries in a random order, as a run over all of them meets them.
+std::vector<std::size_t> CountryOrder() {
+    Random random(3);
+    std::vector<std::size_t> order(4096);
+    for (std::size_t& country : order)
+        country = random.Below(CountrySamples().size());
+    return order;
+}
+
 void BM_DrawNationalId(benchmark::State& state) {
     std::vector<TPerson> people;
     for (const TCountrySample& sample : CountrySamples()) {
@@ -159,11 +168,12 @@ void BM_DrawNationalId(benchmark::State& state) {
         const TSex sex = n % 2 == 0 ? TSex::Female : TSex::Male;
         people.push_back({sample.iso, birth, sex, "giovanna", "bianchi", sample.placeCode});
     }
+    const std::vector<std::size_t> order = CountryOrder();
     Random random(1);
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DrawNationalId(people[next], random, false));
-        next = next + 1 == people.size() ? 0 : next + 1;
+        benchmark::DoNotOptimize(DrawNationalId(people[order[next]], random, false));
+        next = (next + 1) % order.size();
     }
     state.SetItemsProcessed(state.iterations());
 }
@@ -173,11 +183,14 @@ void BM_DrawBankAccount(benchmark::State& state) {
     std::vector<std::vector<std::string>> codes;
     for (const TCountrySample& sample : CountrySamples())
         codes.push_back({sample.bankCode});
+    const std::vector<std::size_t> order = CountryOrder();
     Random random(1);
     std::size_t next = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(DrawBankAccount(CountrySamples()[next].iso, codes[next], random));
-        next = next + 1 == codes.size() ? 0 : next + 1;
+        const std::size_t country = order[next];
+        benchmark::DoNotOptimize(
+            DrawBankAccount(CountrySamples()[country].iso, codes[country], random));
+        next = (next + 1) % order.size();
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -34,11 +34,26 @@ TIdentityNumbers::TIdentityNumbers(TSharedDatabase& database, bool synthetic)
     const TFieldReader bank = FieldsOf(banks);
     for (bool more = !banks.IsEmpty(); more; more = banks.Next())
         bankCodes_[bank("IsoCode").toStdString()].push_back(bank("Code").toStdString());
+    bankCodesByIndex_.assign(CountryCodeCount, nullptr);
+    for (const auto& [countryIso, codes] : bankCodes_)
+        if (const int index = CountryCodeIndex(countryIso); index >= 0)
+            bankCodesByIndex_[static_cast<std::size_t>(index)] = &codes;
 }
 
 std::string TIdentityNumbers::PlaceCode(const QString& country, const QString& city,
                                         const QString& postcode) const {
     return placeCodes_.value(PlaceKey(country, city, postcode));
+}
+
+const std::vector<std::string>& TIdentityNumbers::BankCodes(std::string_view countryIso) const {
+    static const std::vector<std::string> NoBanks;
+    const int index = CountryCodeIndex(countryIso);
+    if (index >= 0) {
+        const std::vector<std::string>* codes = bankCodesByIndex_[static_cast<std::size_t>(index)];
+        return codes ? *codes : NoBanks;
+    }
+    const auto banks = bankCodes_.find(countryIso);
+    return banks == bankCodes_.end() ? NoBanks : banks->second;
 }
 
 // A database of one's own may lack a place's code or a country's banks.
@@ -69,10 +84,8 @@ TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& per
     }
     if (bankAccount) {
         Random random = RecordRandom(seed, TStream::BankAccount, index);
-        static const std::vector<std::string> NoBanks;
-        const auto banks = bankCodes_.find(person.countryIso);
-        TBankAccount account = DrawBankAccount(
-            person.countryIso, banks == bankCodes_.end() ? NoBanks : banks->second, random);
+        TBankAccount account =
+            DrawBankAccount(person.countryIso, BankCodes(person.countryIso), random);
         numbers.bankAccount = std::move(account.number);
         numbers.bankAccountKind = account.kind;
     }

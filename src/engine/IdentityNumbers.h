@@ -48,12 +48,16 @@ public:
                   bool nationalId, bool bankAccount) const;
 
 private:
+    // The country's bank codes; empty for a country without banks.
+    const std::vector<std::string>& BankCodes(std::string_view countryIso) const;
     TNumbers DrawNumbers(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
                          bool nationalId, bool bankAccount) const;
 
     bool synthetic_;
     QHash<QString, std::string> placeCodes_;
     std::map<std::string, std::vector<std::string>, std::less<>> bankCodes_;
+    // The codes of bankCodes_ by CountryCodeIndex, found without comparing strings.
+    std::vector<const std::vector<std::string>*> bankCodesByIndex_;
 };
 
 } // namespace tavrinel::engine

@@ -406,33 +406,28 @@ constexpr std::array<TDomesticForm, 6> DomesticForms = {{
      }},
 }};
 
-// Two capital letters as a number below 26 * 26; -1 for anything else.
-constexpr int IsoIndex(std::string_view iso) {
-    if (iso.size() != 2 || iso[0] < 'A' || iso[0] > 'Z' || iso[1] < 'A' || iso[1] > 'Z')
-        return -1;
-    return (iso[0] - 'A') * 26 + (iso[1] - 'A');
-}
-
 // Each country code's entry in a table of forms, found without comparing strings.
 template <typename T, std::size_t N>
-constexpr std::array<const T*, 26 * 26> ByIso(const std::array<T, N>& forms) {
-    std::array<const T*, 26 * 26> byIso{};
+constexpr std::array<const T*, CountryCodeCount> ByCountryCode(const std::array<T, N>& forms) {
+    std::array<const T*, CountryCodeCount> byCode{};
     for (const T& form : forms)
-        byIso[static_cast<std::size_t>(IsoIndex(form.country))] = &form;
-    return byIso;
+        byCode[static_cast<std::size_t>(CountryCodeIndex(form.country))] = &form;
+    return byCode;
 }
 
-constexpr std::array<const TIbanLayout*, 26 * 26> IbanLayoutByIso = ByIso(IbanLayouts);
-constexpr std::array<const TDomesticForm*, 26 * 26> DomesticFormByIso = ByIso(DomesticForms);
+constexpr std::array<const TIbanLayout*, CountryCodeCount> IbanLayoutByCode =
+    ByCountryCode(IbanLayouts);
+constexpr std::array<const TDomesticForm*, CountryCodeCount> DomesticFormByCode =
+    ByCountryCode(DomesticForms);
 
 const TIbanLayout* FindIbanLayout(std::string_view countryIso) {
-    const int iso = IsoIndex(countryIso);
-    return iso < 0 ? nullptr : IbanLayoutByIso[static_cast<std::size_t>(iso)];
+    const int code = CountryCodeIndex(countryIso);
+    return code < 0 ? nullptr : IbanLayoutByCode[static_cast<std::size_t>(code)];
 }
 
 const TDomesticForm* FindDomesticForm(std::string_view countryIso) {
-    const int iso = IsoIndex(countryIso);
-    return iso < 0 ? nullptr : DomesticFormByIso[static_cast<std::size_t>(iso)];
+    const int code = CountryCodeIndex(countryIso);
+    return code < 0 ? nullptr : DomesticFormByCode[static_cast<std::size_t>(code)];
 }
 
 QString Text(std::string_view text) {

@@ -14,6 +14,16 @@ struct TBankAccount {
     std::string_view kind; // "IBAN", or the domestic kind: "ABA", "CPA", "BSB", "NZ", "UBC", "BCU"
 };
 
+// A country code of two capital letters as a number below CountryCodeCount,
+// for tables by country; -1 for anything else.
+constexpr int CountryCodeCount = 26 * 26;
+constexpr int CountryCodeIndex(std::string_view countryIso) {
+    if (countryIso.size() != 2 || countryIso[0] < 'A' || countryIso[0] > 'Z' ||
+        countryIso[1] < 'A' || countryIso[1] > 'Z')
+        return -1;
+    return (countryIso[0] - 'A') * 26 + (countryIso[1] - 'A');
+}
+
 // A made-up account at one of the country's banks (`bankCodes`, the RBank
 // codes of `countryIso`), valid for the checks banks apply before they accept
 // it: IBAN check digits, the country's own check digits and, elsewhere, the
