@@ -1,5 +1,6 @@
 #include "BankAccounts.h"
 
+#include "FixedText.h"
 #include "Random.h"
 #include "store/Errors.h"
 
@@ -18,19 +19,10 @@ char DigitChar(int value) {
 
 // An account number built in place, so that drawing one allocates nothing
 // until it is handed out. The longest, a Brazilian IBAN, has 29 characters.
-class TAccountText {
+class TAccountText : public TFixedText<TAccountText, 48> {
 public:
-    TAccountText& Put(char c) {
-        if (size_ == chars_.size())
-            throw std::length_error("a bank account longer than 48 characters");
-        chars_[size_++] = c;
-        return *this;
-    }
-    TAccountText& Put(std::string_view text) {
-        for (const char c : text)
-            Put(c);
-        return *this;
-    }
+    static constexpr const char* TooLong = "a bank account longer than 48 characters";
+
     TAccountText& TwoDigits(int value) {
         return Put(DigitChar(value / 10)).Put(DigitChar(value % 10));
     }
@@ -39,16 +31,6 @@ public:
             Put(DigitChar(static_cast<int>(random.Below(10))));
         return *this;
     }
-
-    std::size_t Size() const { return size_; }
-    // The characters from `first` on, to fill in check digits.
-    std::span<char> From(std::size_t first) { return {chars_.data() + first, size_ - first}; }
-    std::string_view View() const { return {chars_.data(), size_}; }
-    std::string Text() const { return std::string(View()); }
-
-private:
-    std::array<char, 48> chars_{};
-    std::size_t size_ = 0;
 };
 
 using TDigits = std::span<char>;

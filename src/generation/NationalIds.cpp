@@ -1,5 +1,6 @@
 #include "generation/NationalIds.h"
 
+#include "generation/FixedText.h"
 #include "generation/Random.h"
 
 #include <algorithm>
@@ -24,19 +25,10 @@ char DigitChar(int digit) {
 // A number built in place, so that drawing one allocates nothing until it is
 // handed out. The longest, a codice fiscale of someone born before year 1,
 // has 34 characters.
-class TNumberText {
+class TNumberText : public TFixedText<TNumberText, 64> {
 public:
-    TNumberText& Put(char c) {
-        if (size_ == chars_.size())
-            throw std::length_error("an identity number longer than 64 characters");
-        chars_[size_++] = c;
-        return *this;
-    }
-    TNumberText& Put(std::string_view text) {
-        for (const char c : text)
-            Put(c);
-        return *this;
-    }
+    static constexpr const char* TooLong = "an identity number longer than 64 characters";
+
     // Zero-padded to `width`; a wider value keeps all its digits.
     TNumberText& Padded(std::uint64_t value, std::size_t width) {
         std::array<char, 20> reversed;
@@ -65,13 +57,6 @@ public:
         }
         return *this;
     }
-
-    std::string_view View() const { return {chars_.data(), size_}; }
-    std::string Text() const { return std::string(View()); }
-
-private:
-    std::array<char, 64> chars_{};
-    std::size_t size_ = 0;
 };
 
 // The birth date taken apart once: QDate works out each part from the day
