@@ -253,6 +253,7 @@ struct TRawOptions {
     std::string ages = "18-80";
     std::string asOf;
     bool syntheticIds = false;
+    std::vector<std::string> uniqueFields;
     std::optional<std::string> columns;
     std::string threads;
     std::string shard;
@@ -309,6 +310,11 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     app.add_flag("--synthetic-ids", raw.syntheticIds,
                  "National identity numbers only from the series reserved for test persons, "
                  "where the country has one (Norway, Finland)");
+    app.add_option("--unique-fields", raw.uniqueFields,
+                   "Fields no two records share, names or no: e-mail addresses and user names "
+                   "get a number after the name, identity numbers and telephone numbers are "
+                   "dealt from their country's numbers; repeat it or give a comma list")
+        ->type_name("email,username,national-id,bank-account,phone");
     app.add_option("--columns", raw.columns,
                    "Choose, order and rename the fields of every format but text, e.g. "
                    "given_name:first_name,surname:last_name,email; naming a field asks for it")
@@ -361,6 +367,18 @@ std::vector<TField> FieldsOfWithWord(const std::string& word) {
             return engine::FieldsOfWithWord(known);
     }
     Reject("--with", word, WithWordsAccepted(", "));
+}
+
+engine::TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments) {
+    engine::TUniqueFields fields;
+    for (const std::string& argument : arguments) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
+            const std::string name = part.trimmed().toStdString();
+            if (!engine::AddUniqueField(fields, name))
+                Reject("--unique-fields", name, engine::UniqueFieldsAccepted);
+        }
+    }
+    return fields;
 }
 
 // In the order records carry them, whatever the order asked in.
@@ -429,6 +447,7 @@ TOptions Interpret(const TRawOptions& raw) {
         options.listing = WordValue(Listings, raw.listing, "--list");
     options.identityFields = IdentityFieldsOf(raw);
     options.syntheticIds = raw.syntheticIds;
+    options.uniqueFields = UniqueFieldsOf(raw.uniqueFields);
     SetAges(options.people, raw);
     if (!raw.threads.empty())
         options.threads =

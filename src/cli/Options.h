@@ -32,6 +32,7 @@ struct TOptions {
     // The opt-in fields of --with and --identity, in the order records carry them.
     std::vector<engine::TField> identityFields;
     bool syntheticIds = false;
+    engine::TUniqueFields uniqueFields;
     // What --columns chose, in order; empty for the usual columns.
     std::vector<engine::TColumn> columns;
     // 0: one thread per core.

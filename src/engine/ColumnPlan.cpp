@@ -4,11 +4,22 @@
 
 namespace tavrinel::engine {
 
-TColumnPlan::TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format) {
+namespace {
+
+bool IsTelephone(TField field) {
+    return field == TField::Telephone || field == TField::PhoneE164 ||
+           field == TField::TelephoneBlock;
+}
+
+} // namespace
+
+TColumnPlan::TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format,
+                         bool uniquePhones) {
     std::string suffix;
     for (std::size_t column = 0; column < columns.size(); ++column) {
         const TField field = columns[column].field;
-        const TFieldSource source = InfoOf(field).source;
+        const TFieldSource source =
+            uniquePhones && IsTelephone(field) ? TFieldSource::Record : InfoOf(field).source;
         fields_.push_back(field);
         sources_.push_back(source);
         before_.push_back(suffix + format.Prefix(column));
@@ -28,6 +39,10 @@ TColumnPlan::TColumnPlan(const std::vector<TColumn>& columns, const TFormat& for
 
 bool TColumnPlan::Wants(TField field) const {
     return std::find(fields_.begin(), fields_.end(), field) != fields_.end();
+}
+
+bool TColumnPlan::WantsTelephone() const {
+    return std::any_of(fields_.begin(), fields_.end(), IsTelephone);
 }
 
 bool TColumnPlan::WantsNationalId() const {

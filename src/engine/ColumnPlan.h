@@ -18,7 +18,9 @@ namespace tavrinel::engine {
 
 class TColumnPlan {
 public:
-    TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format);
+    // With `uniquePhones`, the telephone fields are the record's own rather than the row's.
+    TColumnPlan(const std::vector<TColumn>& columns, const TFormat& format,
+                bool uniquePhones = false);
 
     std::size_t Count() const { return sources_.size(); }
     TFieldSource SourceOf(std::size_t column) const { return sources_[column]; }
@@ -41,7 +43,10 @@ public:
     bool WantsBankAccount() const;
     bool NeedsIdentityNumbers() const { return WantsNationalId() || WantsBankAccount(); }
     // The identity numbers and bank accounts are the address's country's.
-    bool NeedsAddress() const { return !addressFields_.empty() || NeedsIdentityNumbers(); }
+    bool NeedsAddress() const {
+        return !addressFields_.empty() || NeedsIdentityNumbers() || WantsTelephone();
+    }
+    bool WantsTelephone() const;
     bool NeedsCountryCode() const;
 
 private:

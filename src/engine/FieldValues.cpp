@@ -23,7 +23,11 @@ const std::string& TRecordDraws::UserName() {
     if (!userNameMade_) {
         Random random = RecordRandom(settings_.seed, TStream::Username, index_);
         userName_.clear();
-        AppendEmailLocalPart(userName_, person_.givenAscii, person_.surnameAscii, random);
+        if (settings_.uniqueUsers)
+            AppendNumberedEmailLocalPart(userName_, person_.givenAscii, person_.surnameAscii,
+                                         random, settings_.unique->UserNumber(index_));
+        else
+            AppendEmailLocalPart(userName_, person_.givenAscii, person_.surnameAscii, random);
         userNameMade_ = true;
     }
     return userName_;
@@ -34,7 +38,18 @@ std::string_view TRecordDraws::Domain() const {
     return ExampleDomain(random);
 }
 
+const TUniqueValues::TNationalIdKey& TRecordDraws::NationalIdKey() {
+    if (!nationalIdKey_)
+        nationalIdKey_ = settings_.unique->NationalIdKey(*keys_, index_);
+    return *nationalIdKey_;
+}
+
 QDate TRecordDraws::BirthDate() {
+    if (!birthDate_ && settings_.uniqueNationalIds) {
+        // The number tells the birth date, not the other way round.
+        if (const std::optional<QDate>& date = NationalIdKey().birthDate)
+            birthDate_ = *date;
+    }
     if (!birthDate_) {
         Random random = RecordRandom(settings_.seed, TStream::Birthdate, index_);
         birthDate_ = settings_.birthDates->Draw(random);
@@ -48,12 +63,24 @@ int TRecordDraws::Age() {
 
 const TIdentityNumbers::TNumbers& TRecordDraws::Numbers() {
     if (!numbers_) {
+        TIdentityNumbers::TSerials serials;
+        if (settings_.uniqueNationalIds && settings_.nationalId && NationalIdKey().numbered)
+            serials.nationalId = NationalIdKey().serial;
+        if (settings_.uniqueBankAccounts && settings_.bankAccount) {
+            if (const TUniqueValues::TBankKey bank = settings_.unique->BankKey(*keys_);
+                bank.numbered)
+                serials.bankAccount.emplace(bank.bank, bank.serial);
+        }
         numbers_ = settings_.identityNumbers->Draw(
             {person_.isoCode, BirthDate(), person_.female, person_.givenAscii, person_.surnameAscii,
              person_.placeCode},
-            settings_.seed, index_, settings_.nationalId, settings_.bankAccount);
+            settings_.seed, index_, settings_.nationalId, settings_.bankAccount, serials);
     }
     return *numbers_;
+}
+
+void TRecordDraws::UniquePhone(std::string_view stored, std::string& out) const {
+    settings_.unique->Phone(*keys_, stored, out);
 }
 
 namespace field_value {
@@ -116,6 +143,19 @@ void BankAccount(TRecordDraws& record, std::string& out) {
 
 void BankAccountKind(TRecordDraws& record, std::string& out) {
     out += record.Numbers().bankAccountKind;
+}
+
+void UniqueTelephone(TRecordDraws& record, std::string& out) {
+    record.UniquePhone(record.Person().telephone, out);
+}
+
+void UniquePhoneE164(TRecordDraws& record, std::string& out) {
+    record.UniquePhone(record.Person().phoneE164, out);
+}
+
+// The block's number is its last digits; the label before it keeps its own.
+void UniqueTelephoneBlock(TRecordDraws& record, std::string& out) {
+    record.UniquePhone(record.Person().telephoneBlock, out);
 }
 
 } // namespace field_value

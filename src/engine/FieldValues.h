@@ -4,6 +4,7 @@
 // values drawn for a record from keys of their own.
 
 #include "IdentityNumbers.h"
+#include "UniqueValues.h"
 #include "generation/RecordLines.h"
 
 #include <QDate>
@@ -38,6 +39,11 @@ struct TDrawSettings {
     // The numbers the run writes; each has a key of its own.
     bool nationalId = false;
     bool bankAccount = false;
+    // Under --unique-fields; null otherwise.
+    const TUniqueValues* unique = nullptr;
+    bool uniqueUsers = false;
+    bool uniqueNationalIds = false;
+    bool uniqueBankAccounts = false;
 };
 
 // The facts of a record's rows that its drawn values read.
@@ -47,6 +53,10 @@ struct TRowFacts {
     bool female = false;
     std::string_view isoCode;
     std::string_view placeCode;
+    // Under --unique-fields phone: the address row's number in its forms.
+    std::string_view telephone;
+    std::string_view phoneE164;
+    std::string_view telephoneBlock;
 };
 
 // The draws of one record, each made once and only when a field asks.
@@ -55,18 +65,25 @@ public:
     // `uniqueUserName`: the name line's own user name under --unique, else
     // null. `userNameRoom`: where the user name is made, kept by the caller
     // from record to record.
+    // `keys`: where the record stands under --unique-fields, else null.
     TRecordDraws(const TDrawSettings& settings, std::uint64_t index, const TRowFacts& person,
-                 const std::string* uniqueUserName, std::string& userNameRoom)
+                 const std::string* uniqueUserName, std::string& userNameRoom,
+                 const TUniqueKeys* keys = nullptr)
         : settings_(settings), index_(index), person_(person), uniqueUserName_(uniqueUserName),
-          userName_(userNameRoom) {}
+          userName_(userNameRoom), keys_(keys) {}
 
     const std::string& UserName();
     std::string_view Domain() const;
     QDate BirthDate();
     int Age();
     const TIdentityNumbers::TNumbers& Numbers();
+    const TRowFacts& Person() const { return person_; }
+    // Under --unique-fields phone: `stored` made the record's own.
+    void UniquePhone(std::string_view stored, std::string& out) const;
 
 private:
+    const TUniqueValues::TNationalIdKey& NationalIdKey();
+
     const TDrawSettings& settings_;
     std::uint64_t index_;
     TRowFacts person_;
@@ -75,6 +92,8 @@ private:
     bool userNameMade_ = false;
     std::optional<QDate> birthDate_;
     std::optional<TIdentityNumbers::TNumbers> numbers_;
+    const TUniqueKeys* keys_;
+    std::optional<TUniqueValues::TNationalIdKey> nationalIdKey_;
 };
 
 // One function per field of the table not read straight from a column.
@@ -94,6 +113,10 @@ void NationalId(TRecordDraws& record, std::string& out);
 void NationalIdKind(TRecordDraws& record, std::string& out);
 void BankAccount(TRecordDraws& record, std::string& out);
 void BankAccountKind(TRecordDraws& record, std::string& out);
+// Under --unique-fields phone, the telephone fields are the record's own.
+void UniqueTelephone(TRecordDraws& record, std::string& out);
+void UniquePhoneE164(TRecordDraws& record, std::string& out);
+void UniqueTelephoneBlock(TRecordDraws& record, std::string& out);
 } // namespace field_value
 
 } // namespace tavrinel::engine

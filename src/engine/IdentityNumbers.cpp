@@ -59,9 +59,10 @@ const std::vector<std::string>& TIdentityNumbers::BankCodes(std::string_view cou
 // A database of one's own may lack a place's code or a country's banks.
 TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, std::uint64_t seed,
                                                   std::uint64_t index, bool nationalId,
-                                                  bool bankAccount) const {
+                                                  bool bankAccount,
+                                                  const TSerials& serials) const {
     try {
-        return DrawNumbers(person, seed, index, nationalId, bankAccount);
+        return DrawNumbers(person, seed, index, nationalId, bankAccount, serials);
     } catch (const std::invalid_argument& error) {
         throw TRunError(error.what());
     } catch (const TavrinelError& error) {
@@ -71,21 +72,29 @@ TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, st
 
 TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& person,
                                                          std::uint64_t seed, std::uint64_t index,
-                                                         bool nationalId, bool bankAccount) const {
+                                                         bool nationalId, bool bankAccount,
+                                                         const TSerials& serials) const {
     TNumbers numbers;
     if (nationalId) {
         Random random = RecordRandom(seed, TStream::NationalId, index);
-        TNationalId id = DrawNationalId({person.countryIso, person.birthDate,
-                                         person.female ? TSex::Female : TSex::Male,
-                                         person.givenAscii, person.surnameAscii, person.placeCode},
-                                        random, synthetic_);
+        const TPerson facts{person.countryIso,   person.birthDate,
+                            person.female ? TSex::Female : TSex::Male,
+                            person.givenAscii,   person.surnameAscii,
+                            person.placeCode};
+        TNationalId id = serials.nationalId
+                             ? NationalIdOfSerial(facts, *serials.nationalId, random, synthetic_)
+                             : DrawNationalId(facts, random, synthetic_);
         numbers.nationalId = std::move(id.number);
         numbers.nationalIdKind = id.kind;
     }
     if (bankAccount) {
         Random random = RecordRandom(seed, TStream::BankAccount, index);
+        const std::vector<std::string>& codes = BankCodes(person.countryIso);
         TBankAccount account =
-            DrawBankAccount(person.countryIso, BankCodes(person.countryIso), random);
+            serials.bankAccount
+                ? BankAccountOfSerial(person.countryIso, codes, serials.bankAccount->first,
+                                      serials.bankAccount->second, random)
+                : DrawBankAccount(person.countryIso, codes, random);
         numbers.bankAccount = std::move(account.number);
         numbers.bankAccountKind = account.kind;
     }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <cstdint>
 #include <map>
+#include <optional>
+#include <utility>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,15 +45,23 @@ public:
     std::string PlaceCode(const QString& country, const QString& city,
                           const QString& postcode) const;
 
+    // Under --unique-fields, the serials that pick each number instead of a draw.
+    struct TSerials {
+        std::optional<std::uint64_t> nationalId;
+        std::optional<std::pair<std::size_t, std::uint64_t>> bankAccount; // bank, serial
+    };
+
     // Each number from a key of its own, so asking for one leaves the other.
     TNumbers Draw(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
-                  bool nationalId, bool bankAccount) const;
+                  bool nationalId, bool bankAccount, const TSerials& serials = {}) const;
+
+    std::size_t BankCount(std::string_view countryIso) const { return BankCodes(countryIso).size(); }
 
 private:
     // The country's bank codes; empty for a country without banks.
     const std::vector<std::string>& BankCodes(std::string_view countryIso) const;
     TNumbers DrawNumbers(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
-                         bool nationalId, bool bankAccount) const;
+                         bool nationalId, bool bankAccount, const TSerials& serials) const;
 
     bool synthetic_;
     QHash<QString, std::string> placeCodes_;

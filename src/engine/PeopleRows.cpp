@@ -69,6 +69,7 @@ void TPeopleRows::MakeTables(TRowTable::TRender renderName, TRowTable::TRender r
         ReadCountryCodes();
     const QString addresses = Table(table::Addresses);
     const QString country = QString::fromStdString(filter_.country);
+    addressWhere_ = QLatin1Char(' ') + AddressRowsWhere(country);
     TRowIds addressIds = ReadRowIds(
         database_, {addresses, AddressRowsWhere(country),
                     derived_.addressSegments ? Table(table::AddressSegments) : QString()});
@@ -103,6 +104,16 @@ void TPeopleRows::ForEachName(const std::function<void(const TFieldReader&)>& vi
     TDataSet rows =
         database_.connection.Execute(QStringLiteral("SELECT * FROM ") + Table(table::Names) +
                                      nameWhere_ + QStringLiteral(" ORDER BY rowid"));
+    const TFieldReader field = FieldsOf(rows);
+    for (bool more = !rows.IsEmpty(); more; more = rows.Next())
+        visit(field);
+}
+
+void TPeopleRows::ForEachAddress(const std::function<void(const TFieldReader&)>& visit) const {
+    const std::lock_guard lock(database_.lock);
+    TDataSet rows = database_.connection.Execute(QStringLiteral("SELECT * FROM ") +
+                                                 Table(table::Addresses) + addressWhere_ +
+                                                 QStringLiteral(" ORDER BY rowid"));
     const TFieldReader field = FieldsOf(rows);
     for (bool more = !rows.IsEmpty(); more; more = rows.Next())
         visit(field);

@@ -54,6 +54,8 @@ public:
 
     // Every matching name row in rowid order, numbered as the table numbers them.
     void ForEachName(const std::function<void(const TFieldReader&)>& visit) const;
+    // Every matching address row in rowid order, numbered as the table numbers them.
+    void ForEachAddress(const std::function<void(const TFieldReader&)>& visit) const;
 
 private:
     void CheckCategories() const;
@@ -66,6 +68,7 @@ private:
     std::string databaseName_;
     TDerivedTables derived_;
     QString nameWhere_;
+    QString addressWhere_;
     bool romanisedJoined_ = false;
     bool e164Joined_ = false;
     bool wantsAddresses_ = false;

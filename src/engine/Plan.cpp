@@ -11,6 +11,22 @@ std::uint64_t Boundary(std::uint64_t count, std::uint64_t part, std::uint64_t pa
 
 } // namespace
 
+bool AddUniqueField(TUniqueFields& fields, std::string_view name) {
+    if (name == "email")
+        fields.email = true;
+    else if (name == "username")
+        fields.username = true;
+    else if (name == "national-id" || name == "national_id")
+        fields.nationalId = true;
+    else if (name == "bank-account" || name == "bank_account")
+        fields.bankAccount = true;
+    else if (name == "phone" || name == "telephone" || name == "phone_e164")
+        fields.phone = true;
+    else
+        return false;
+    return true;
+}
+
 TStretch ShardOf(std::uint64_t count, std::uint64_t part, std::uint64_t parts) {
     return {Boundary(count, part - 1, parts), Boundary(count, part, parts), part == 1,
             part == parts};

@@ -9,6 +9,7 @@
 #include <QDate>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tavrinel::engine {
@@ -30,6 +31,28 @@ struct TPeopleFilter {
     QDate asOf;
 };
 
+// Identifying fields that no two records of a run share. Each is made
+// unique from the record's place in the run, never by remembering values:
+// e-mail addresses and user names across the run, the others within each
+// country, where their number spaces lie.
+struct TUniqueFields {
+    bool email = false;
+    bool username = false;
+    bool nationalId = false;
+    bool bankAccount = false;
+    // The telephone number, in both its written and its E.164 form.
+    bool phone = false;
+
+    bool Any() const { return email || username || ByCountry(); }
+    bool ByCountry() const { return nationalId || bankAccount || phone; }
+};
+
+// Adds the field `name` stands for ("national-id" or its column name
+// "national_id", ...); false for a name that stands for none.
+bool AddUniqueField(TUniqueFields& fields, std::string_view name);
+inline constexpr const char* UniqueFieldsAccepted =
+    "email, username, national-id, bank-account, phone";
+
 // Everything that decides the records of a run. Record i is a function of
 // these and of i alone.
 struct TRecordPlan {
@@ -43,6 +66,7 @@ struct TRecordPlan {
     // Identity numbers only from the series reserved for test persons,
     // where a country has one.
     bool syntheticIds = false;
+    TUniqueFields uniqueFields;
 };
 
 // The stretch of a run one process writes: records [first, last), with the

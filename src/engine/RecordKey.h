@@ -20,6 +20,7 @@ enum class TStream : std::uint64_t {
     NationalId,
     BankAccount,
     UniqueOrder,
+    UniqueField,
 };
 
 // The generator for one draw of record `index` of a run with `seed`: a

@@ -73,6 +73,21 @@ TPeopleRows::TWants RowsWanted(const TColumnPlan& columns) {
     return wants;
 }
 
+// The code that draws a field for the record; the telephone fields are the
+// record's own only under --unique-fields phone.
+TRecordValue RecordValueOf(TField field) {
+    switch (field) {
+    case TField::Telephone:
+        return field_value::UniqueTelephone;
+    case TField::PhoneE164:
+        return field_value::UniquePhoneE164;
+    case TField::TelephoneBlock:
+        return field_value::UniqueTelephoneBlock;
+    default:
+        return InfoOf(field).fromRecord;
+    }
+}
+
 // A value made from its row: a column read as it is, or the field's own code.
 std::string RowValue(TField field, const TRowContext& row) {
     const TFieldInfo& info = InfoOf(field);
@@ -85,7 +100,8 @@ std::string RowValue(TField field, const TRowContext& row) {
 
 TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
                              const TFormat& format, const std::string& databaseName)
-    : plan_(plan), format_(format), columns_(plan.columns, format),
+    : plan_(plan), format_(format),
+      columns_(plan.columns, format, plan.uniqueFields.phone),
       nameFormat_(NameFormatOf(plan.nameLayout)), birthDates_(plan.people.ages, plan.people.asOf),
       rows_(database, plan.people, RowsWanted(columns_), databaseName) {
     rows_.MakeTables([this](const TFieldReader& field) { return RenderName(field); },
@@ -98,6 +114,18 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
                      identityNumbers_.get(),
                      columns_.WantsNationalId(),
                      columns_.WantsBankAccount()};
+    const TUniqueFields& uniqueFields = plan.uniqueFields;
+    if (uniqueFields.Any()) {
+        uniquePhones_ = uniqueFields.phone && columns_.WantsTelephone();
+        const TUniqueValues::TWants wants{uniqueFields.nationalId && columns_.WantsNationalId(),
+                                          uniqueFields.bankAccount && columns_.WantsBankAccount(),
+                                          uniquePhones_};
+        uniqueValues_.emplace(plan, rows_, identityNumbers_.get(), birthDates_, wants);
+        drawSettings_.unique = &*uniqueValues_;
+        drawSettings_.uniqueUsers = uniqueFields.email || uniqueFields.username;
+        drawSettings_.uniqueNationalIds = wants.nationalId;
+        drawSettings_.uniqueBankAccounts = wants.bankAccount;
+    }
     if (!plan.unique)
         return;
     unique_.emplace(rows_, nameFormat_, plan.seed, plan.count);
@@ -148,6 +176,13 @@ std::string TRecordSource::RenderAddress(const TFieldReader& field) const {
         values.push_back(identityNumbers_->PlaceCode(field(column::Country), field(column::City),
                                                      field(column::Postcode)));
     }
+    if (uniquePhones_) {
+        values.push_back(field(column::Telephone).toStdString());
+        values.push_back(columns_.Wants(TField::PhoneE164) ? field_value::PhoneE164(row)
+                                                           : std::string());
+        values.push_back(columns_.Wants(TField::TelephoneBlock) ? field_value::TelephoneBlock(row)
+                                                                : std::string());
+    }
     return PackValues(values);
 }
 
@@ -160,9 +195,13 @@ TRecordSource::TDraw TRecordSource::Draw(std::uint64_t index) const {
         draw.name = static_cast<std::uint32_t>(
             RecordRandom(plan_.seed, TStream::NameRow, index).Below(rows_.Names().Count()));
     }
-    if (const TRowTable* addresses = rows_.Addresses())
+    if (uniqueValues_ && uniqueValues_->DealsAddresses()) {
+        draw.keys = uniqueValues_->KeysOf(index);
+        draw.address = draw.keys.row;
+    } else if (const TRowTable* addresses = rows_.Addresses()) {
         draw.address = static_cast<std::uint32_t>(
             RecordRandom(plan_.seed, TStream::AddressRow, index).Below(addresses->Count()));
+    }
     return draw;
 }
 
@@ -175,10 +214,16 @@ TRowFacts TRecordSource::FactsOf(TPackedValues name, TPackedValues address) cons
         facts.surnameAscii = name.Next();
         facts.female = name.Next() == "female";
     }
-    if (identityNumbers_) {
+    if (identityNumbers_ || uniquePhones_)
         address.Skip(columns_.AddressFields().size());
+    if (identityNumbers_) {
         facts.isoCode = address.Next();
         facts.placeCode = address.Next();
+    }
+    if (uniquePhones_) {
+        facts.telephone = address.Next();
+        facts.phoneE164 = address.Next();
+        facts.telephoneBlock = address.Next();
     }
     return facts;
 }
@@ -265,14 +310,16 @@ std::size_t TRecordSource::DrawRecordValues(std::uint64_t index, const TDraw& dr
                                             const TPackedValues& addressRow,
                                             TRecordRoom& room) const {
     TRecordDraws record(drawSettings_, index, FactsOf(nameRow, addressRow),
-                        unique_ ? unique_->UserNameOf(draw.line) : nullptr, room.userName);
+                        unique_ ? unique_->UserNameOf(draw.line) : nullptr, room.userName,
+                        uniqueValues_ ? &draw.keys : nullptr);
     std::size_t bytes = 0;
     for (std::size_t column = 0; column < columns_.Count(); ++column) {
         if (columns_.SourceOf(column) != TFieldSource::Record)
             continue;
-        const TFieldInfo& info = InfoOf(columns_.FieldOf(column));
+        const TField field = columns_.FieldOf(column);
+        const TFieldInfo& info = InfoOf(field);
         room.value.clear();
-        info.fromRecord(record, room.value);
+        RecordValueOf(field)(record, room.value);
         std::string& rendered = room.rendered[column];
         rendered.clear();
         format_.RenderTo(rendered, room.value, info);

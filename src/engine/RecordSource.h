@@ -11,6 +11,7 @@
 #include "PeopleRows.h"
 #include "Plan.h"
 #include "UniqueLines.h"
+#include "UniqueValues.h"
 #include "generation/Identity.h"
 
 #include <cstdint>
@@ -36,6 +37,7 @@ private:
         std::uint32_t name = 0;
         std::uint32_t address = 0;
         std::uint32_t line = 0;
+        TUniqueKeys keys;
     };
 
     std::string RenderName(const TFieldReader& field) const;
@@ -63,6 +65,9 @@ private:
     std::unique_ptr<TIdentityNumbers> identityNumbers_;
     TDrawSettings drawSettings_;
     std::optional<TUniqueLines> unique_;
+    // Under --unique-fields.
+    bool uniquePhones_ = false;
+    std::optional<TUniqueValues> uniqueValues_;
 };
 
 } // namespace tavrinel::engine

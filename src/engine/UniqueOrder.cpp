@@ -4,11 +4,16 @@
 
 namespace tavrinel::engine {
 
-TUniqueOrder::TUniqueOrder(std::uint64_t size, std::uint64_t seed) : size_(size) {
+TUniqueOrder::TUniqueOrder(std::uint64_t size, std::uint64_t seed)
+    : TUniqueOrder(size, seed, TStream::UniqueOrder, 0) {}
+
+TUniqueOrder::TUniqueOrder(std::uint64_t size, std::uint64_t seed, TStream stream,
+                           std::uint64_t purpose)
+    : size_(size) {
     while (halfBits_ < 32 && (std::uint64_t(1) << (2 * halfBits_)) < size)
         ++halfBits_;
     for (std::uint64_t round = 0; round < 4; ++round)
-        keys_[round] = RecordRandom(seed, TStream::UniqueOrder, round).Next();
+        keys_[round] = RecordRandom(seed, stream, purpose * 4 + round).Next();
 }
 
 std::uint64_t TUniqueOrder::Encrypt(std::uint64_t value) const {

@@ -1,6 +1,8 @@
 #pragma once
 
-// A keyed pseudo-random permutation, for --unique.
+// A keyed pseudo-random permutation, for --unique and --unique-fields.
+
+#include "RecordKey.h"
 
 #include <cstdint>
 
@@ -13,6 +15,9 @@ namespace tavrinel::engine {
 class TUniqueOrder {
 public:
     TUniqueOrder(std::uint64_t size, std::uint64_t seed);
+    // Another order of the same run, keyed by `stream` and `purpose` as well.
+    TUniqueOrder(std::uint64_t size, std::uint64_t seed, TStream stream, std::uint64_t purpose);
+    std::uint64_t Size() const { return size_; }
     std::uint64_t At(std::uint64_t position) const;
 
 private:

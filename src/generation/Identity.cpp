@@ -64,6 +64,21 @@ void AppendEmailLocalPart(std::string& out, std::string_view given, std::string_
     }
 }
 
+void AppendNumberedEmailLocalPart(std::string& out, std::string_view given,
+                                  std::string_view surname, Random& random, std::uint64_t number) {
+    const auto pattern = static_cast<EmailPattern>(random.Below(4));
+    const std::size_t start = out.size();
+    AppendJoinedNames(out, pattern, given, surname);
+    if (out.size() == start)
+        out += "user";
+    // The number must be the whole run of digits at the end to tell it apart.
+    if (out.back() >= '0' && out.back() <= '9')
+        out += '_';
+    if (number < 10)
+        out += '0';
+    out += std::to_string(number);
+}
+
 std::string_view ExampleDomain(Random& random) {
     static constexpr std::array<std::string_view, 3> Domains = {"example.com", "example.net",
                                                                 "example.org"};

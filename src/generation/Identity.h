@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,11 @@ std::string EmailLocalPart(std::string_view given, std::string_view surname, Ran
 // The same, appended to `out`.
 void AppendEmailLocalPart(std::string& out, std::string_view given, std::string_view surname,
                           Random& random);
+
+// The same with `number`, in at least two digits, where the drawn digits
+// would stand: distinct numbers give distinct local parts whatever the names.
+void AppendNumberedEmailLocalPart(std::string& out, std::string_view given,
+                                  std::string_view surname, Random& random, std::uint64_t number);
 
 // One of the domains reserved for examples, so that no message can ever
 // reach a real mailbox.
