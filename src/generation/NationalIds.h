@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +37,32 @@ struct TNationalId {
 // a known number, a missing or malformed place code where one is needed, or a
 // birth year outside 1900 to 2039 in a number that encodes it.
 TNationalId DrawNationalId(const TPerson& person, Random& random, bool synthetic);
+
+// For runs whose numbers must all differ: the numbers a country gives by serial.
+struct TNationalIdSerials {
+    // Distinct numbers per birth date when the number carries the date, else in all,
+    // for any one sex, name and place.
+    std::uint64_t count = 0;
+    // The number carries the birth date: the engine then takes the date from the serial too.
+    bool perBirthDate = false;
+    // Years apart at which the same day and serial give the same number: 100 where only a
+    // two-digit year tells the date and nothing tells the century; 0 where every year differs
+    // (within the years the country's numbers can be drawn for).
+    int yearCycle = 0;
+};
+
+// Nothing for a country without a known number.
+std::optional<TNationalIdSerials> NationalIdSerials(std::string_view countryIso, bool synthetic);
+
+// The number of serial `serial` (< count): valid under the same public rules as
+// DrawNationalId's numbers and agreeing with the person (birth date, sex, names,
+// place) in the same way, with the same errors. Equal numbers mean equal serials
+// (and, with perBirthDate, equal birth dates within a yearCycle), whatever the
+// two persons' sex, names and place. What the number does not tell apart (a
+// British suffix letter) is drawn from `random`. Throws std::out_of_range for a
+// serial beyond the count.
+TNationalId NationalIdOfSerial(const TPerson& person, std::uint64_t serial, Random& random,
+                               bool synthetic);
 
 // True for Norway and Finland, whose registers keep a series for test persons.
 bool HasSyntheticSeries(std::string_view countryIso);

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iostream>
+#include <set>
 #include <sstream>
 #include <sys/wait.h>
 #include <vector>
@@ -178,6 +179,68 @@ TEST_F(NationalIdOracleTest, TwoThousandRecordsPerCountryPassTheChecker) {
             << output;
         EXPECT_EQ(output.find("skipped"), std::string::npos) << output;
         std::cout << output;
+    }
+}
+
+// Serials from the first to the last: the first half of `wanted` in a row,
+// the rest spread over what is left.
+std::vector<std::uint64_t> SomeSerials(std::uint64_t count, std::uint64_t wanted) {
+    std::vector<std::uint64_t> serials;
+    const std::uint64_t inARow = std::min(count, wanted / 2);
+    for (std::uint64_t serial = 0; serial < inARow; ++serial)
+        serials.push_back(serial);
+    const std::uint64_t spread = std::min(count - inARow, wanted - inARow);
+    for (std::uint64_t i = 1; i <= spread; ++i)
+        serials.push_back(inARow - 1 + i * (count - inARow) / spread);
+    return serials;
+}
+
+// Each number by serial passes the checker, and no two repeat: one person's
+// name and place throughout, both sexes, and birth dates from the first and
+// last years a number can be drawn for, within one cycle of its years, and on
+// two days of one month (a NIR holds the month but not the day).
+TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerAndNeverRepeat) {
+    for (const bool synthetic : {false, true}) {
+        std::string records;
+        for (const std::string_view iso : allCountries) {
+            if (synthetic && !HasSyntheticSeries(iso))
+                continue;
+            const std::optional<TNationalIdSerials> serials = NationalIdSerials(iso, synthetic);
+            ASSERT_TRUE(serials) << iso;
+            ASSERT_GT(serials->count, 0U) << iso;
+            const bool centuryFree = serials->yearCycle == 100;
+            const std::vector<QDate> dates =
+                serials->perBirthDate ? std::vector<QDate>{QDate(centuryFree ? 1930 : 1900, 1, 1),
+                                                           QDate(1984, 2, 28), QDate(1984, 2, 29),
+                                                           QDate(2025, 12, 31)}
+                                      : std::vector<QDate>{QDate(1984, 2, 29)};
+            const std::size_t wanted = serials->perBirthDate ? 1000 : 3000;
+            std::set<std::string> numbers;
+            Random random(7);
+            for (const QDate& date : dates)
+                for (const std::uint64_t serial : SomeSerials(serials->count, wanted)) {
+                    TRecord record{{}, PlacesIn(iso)[0], &givenNames[0], &surnames[0], {}};
+                    record.person = {iso,
+                                     date,
+                                     random.Below(2) ? TSex::Male : TSex::Female,
+                                     record.given->ascii,
+                                     record.surname->ascii,
+                                     record.place->code};
+                    record.id = NationalIdOfSerial(record.person, serial, random, synthetic);
+                    // A British suffix letter tells no one apart.
+                    const std::string& number = record.id.number;
+                    EXPECT_TRUE(
+                        numbers.insert(iso == "GB" ? number.substr(0, number.size() - 2) : number)
+                            .second)
+                        << iso << " " << serial << ": " << number;
+                    records += record.Line();
+                }
+        }
+        std::string output;
+        EXPECT_EQ(RunChecker(records, synthetic ? "--synthetic" : "--expect-countries 30", output),
+                  0)
+            << output;
+        EXPECT_EQ(output.find("skipped"), std::string::npos) << output;
     }
 }
 

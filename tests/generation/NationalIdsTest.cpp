@@ -246,3 +246,74 @@ TEST(NationalIdTest, RefusesWhatItCannotEncode) {
 }
 
 } // namespace
+
+// The message a call throws as std::invalid_argument; empty when it throws none.
+template <typename Call> std::string RefusalOf(Call call) {
+    try {
+        call();
+    } catch (const std::invalid_argument& error) {
+        return error.what();
+    }
+    return {};
+}
+
+TEST(NationalIdSerialTest, RefusesWithTheMessagesOfADraw) {
+    const QDate birth(1980, 1, 1);
+    const TPerson cases[] = {
+        {"XX", birth, TSex::Male, "", "", ""},
+        {"FR", birth, TSex::Male, "", "", ""},
+        {"FR", birth, TSex::Male, "", "", "2C004"},
+        {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
+        {"IT", birth, TSex::Male, "", "", "75056"},
+        {"BR", birth, TSex::Male, "", "", "SP"},
+        {"CA", birth, TSex::Male, "", "", ""},
+        {"PL", QDate(1899, 12, 31), TSex::Male, "", "", ""},
+        {"DK", QDate(2040, 1, 1), TSex::Female, "", "", ""},
+    };
+    for (const TPerson& person : cases) {
+        Random random(5);
+        const std::string drawn = RefusalOf([&] { return DrawNationalId(person, random, false); });
+        EXPECT_FALSE(drawn.empty()) << person.countryIso << " " << person.placeCode;
+        EXPECT_EQ(RefusalOf([&] { return NationalIdOfSerial(person, 0, random, false); }), drawn);
+    }
+    EXPECT_FALSE(NationalIdSerials("XX", false));
+
+    Random random(5);
+    for (const std::string_view iso : allCountries)
+        for (const bool synthetic : {false, true}) {
+            const std::uint64_t count = NationalIdSerials(iso, synthetic)->count;
+            const TPerson person = Someone(iso, QDate(1984, 2, 29), TSex::Female);
+            EXPECT_NO_THROW(NationalIdOfSerial(person, count - 1, random, synthetic)) << iso;
+            EXPECT_THROW(NationalIdOfSerial(person, count, random, synthetic), std::out_of_range)
+                << iso;
+        }
+}
+
+// A hundred years apart, a serial gives the same number exactly where the
+// number holds only two digits of the year; elsewhere the date plays no part.
+TEST(NationalIdSerialTest, TheYearCycleIsWhereTheNumberForgetsTheCentury) {
+    for (const std::string_view iso : allCountries) {
+        const TNationalIdSerials serials = *NationalIdSerials(iso, false);
+        for (const std::uint64_t serial : {std::uint64_t{0}, serials.count - 1}) {
+            Random random1905(8), random2005(8), random2005Again(8);
+            const TPerson in1905 = Someone(iso, QDate(1905, 3, 7), TSex::Male);
+            const TPerson in2005 = Someone(iso, QDate(2005, 3, 7), TSex::Male);
+            const std::string number1905 =
+                NationalIdOfSerial(in1905, serial, random1905, false).number;
+            const std::string number2005 =
+                NationalIdOfSerial(in2005, serial, random2005, false).number;
+            EXPECT_EQ(number1905 == number2005, !serials.perBirthDate || serials.yearCycle == 100)
+                << iso << " " << serial << ": " << number1905 << " " << number2005;
+            EXPECT_EQ(NationalIdOfSerial(in2005, serial, random2005Again, false).number, number2005)
+                << iso;
+        }
+    }
+}
+
+TEST(NationalIdSerialTest, TheFirstItalianSerialIsTheCodeADrawGives) {
+    const TPerson person{"IT", QDate(1985, 12, 10), TSex::Male, "mario", "rossi", "A562"};
+    Random random(1);
+    EXPECT_EQ(NationalIdOfSerial(person, 0, random, false).number, "RSSMRA85T10A562S");
+    // Every digit written as a letter, from the right, and the check character anew.
+    EXPECT_EQ(NationalIdOfSerial(person, 127, random, false).number, "RSSMRAURTMLARSNL");
+}

@@ -294,6 +294,15 @@ def italian_name_code(letters, given):
     return (''.join(consonants + vowels) + 'xxx')[:3].upper()
 
 
+def without_omocodia(text):
+    """The digits of a code's date and comune that the register wrote as
+    letters (L for 0 to V for 9), where two people would otherwise share a
+    code, as digits again: positions 2 and 5 (the month and the comune's
+    letter) keep theirs."""
+    return ''.join(c if i in (2, 5) or c not in 'LMNPQRSTUV' else str('LMNPQRSTUV'.index(c))
+                   for i, c in enumerate(text))
+
+
 def check_italy(record, number, context):
     compact = validated(codicefiscale, number)
     if len(compact) != 16:
@@ -301,7 +310,9 @@ def check_italy(record, number, context):
     born = birth_date(record)
     found = codicefiscale.get_birth_date(compact)
     expect_same_day_ignoring_century(found, born)
-    expect('sex', codicefiscale.get_gender(compact), sex(record))
+    # stdnum reads the sex from the day's digits as they are written.
+    plain = compact[:6] + without_omocodia(compact[6:15]) + compact[15]
+    expect('sex', codicefiscale.get_gender(plain), sex(record))
     for field, start, given in (('surname', 0, False), ('given_name', 3, True)):
         letters = latin_letters(record.get(field, ''))
         if letters is None:
@@ -310,7 +321,7 @@ def check_italy(record, number, context):
         expect(field + ' letters', compact[start:start + 3], italian_name_code(letters, given))
     code = place_code(context, 'IT', record)
     if code is not None:
-        expect('comune', compact[11:15], code.upper())
+        expect('comune', plain[11:15], code.upper())
 
 
 def norwegian_birth_date(compact):
