@@ -72,33 +72,6 @@ std::string ListValues(TSQLConnection& connection, TListing listing) {
     return listed.toStdString();
 }
 
-bool Writes(const engine::TRecordPlan& plan, std::initializer_list<engine::TField> fields) {
-    return std::any_of(plan.columns.begin(), plan.columns.end(), [&](const engine::TColumn& column) {
-        return std::find(fields.begin(), fields.end(), column.field) != fields.end();
-    });
-}
-
-// A field that is not written cannot be unique: the option would change nothing.
-void RefuseUniqueFieldsNotWritten(const engine::TRecordPlan& plan) {
-    using engine::TField;
-    const engine::TUniqueFields& unique = plan.uniqueFields;
-    const std::pair<bool, const char*> missing[] = {
-        {unique.email && !Writes(plan, {TField::Email}), "email"},
-        {unique.username && !Writes(plan, {TField::Username}), "username"},
-        {unique.nationalId && !Writes(plan, {TField::NationalId}), "national-id"},
-        {unique.bankAccount && !Writes(plan, {TField::BankAccount}), "bank-account"},
-        {unique.phone &&
-             !Writes(plan, {TField::Telephone, TField::PhoneE164, TField::TelephoneBlock}),
-         "phone"},
-    };
-    for (const auto& [notWritten, name] : missing) {
-        if (notWritten)
-            throw TUsageError(std::string("--unique-fields names ") + name +
-                              ", which this run does not write; add it with --with, --identity, "
-                              "--info or --columns");
-    }
-}
-
 engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
     engine::TRecordPlan plan;
     plan.people = options.people;
@@ -112,7 +85,6 @@ engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
     plan.unique = options.unique;
     plan.syntheticIds = options.syntheticIds;
     plan.uniqueFields = options.uniqueFields;
-    RefuseUniqueFieldsNotWritten(plan);
     return plan;
 }
 

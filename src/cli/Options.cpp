@@ -381,6 +381,38 @@ engine::TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments) 
     return fields;
 }
 
+bool Writes(const std::vector<engine::TColumn>& columns,
+            std::initializer_list<engine::TField> fields) {
+    return std::any_of(columns.begin(), columns.end(), [&](const engine::TColumn& column) {
+        return std::find(fields.begin(), fields.end(), column.field) != fields.end();
+    });
+}
+
+// A field that is not written cannot be unique: the option would change nothing.
+void RefuseUniqueFieldsNotWritten(const TOptions& options) {
+    using engine::TField;
+    const std::vector<engine::TColumn> columns =
+        options.columns.empty() ? engine::DefaultColumns(options.output.format, options.contact,
+                                                         options.identityFields)
+                                : options.columns;
+    const engine::TUniqueFields& unique = options.uniqueFields;
+    const std::pair<bool, const char*> missing[] = {
+        {unique.email && !Writes(columns, {TField::Email}), "email"},
+        {unique.username && !Writes(columns, {TField::Username}), "username"},
+        {unique.nationalId && !Writes(columns, {TField::NationalId}), "national-id"},
+        {unique.bankAccount && !Writes(columns, {TField::BankAccount}), "bank-account"},
+        {unique.phone &&
+             !Writes(columns, {TField::Telephone, TField::PhoneE164, TField::TelephoneBlock}),
+         "phone"},
+    };
+    for (const auto& [notWritten, name] : missing) {
+        if (notWritten)
+            throw TUsageError(std::string("--unique-fields names ") + name +
+                              ", which this run does not write; add it with --with, --identity, "
+                              "--info or --columns");
+    }
+}
+
 // In the order records carry them, whatever the order asked in.
 std::vector<TField> IdentityFieldsOf(const TRawOptions& raw) {
     std::vector<TField> wanted;
@@ -457,6 +489,7 @@ TOptions Interpret(const TRawOptions& raw) {
     if (raw.columns)
         options.columns = ColumnsOf(*raw.columns, options.output.format);
     SetDatabaseOutput(options.output, raw);
+    RefuseUniqueFieldsNotWritten(options);
     return options;
 }
 

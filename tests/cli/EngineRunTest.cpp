@@ -30,9 +30,18 @@ const std::vector<std::vector<std::string>> Variants = {
     {"--identity", "--info", "address"},
 };
 
+// --unique-fields deals its values over the whole run, so a record there
+// depends on the run's length too; shards and threads still agree.
+std::vector<std::vector<std::string>> WithUniqueFields() {
+    std::vector<std::vector<std::string>> variants = Variants;
+    variants.push_back({"--unique-fields", "email,username,national-id,bank-account,phone",
+                        "--identity", "--info", "both"});
+    return variants;
+}
+
 TEST(EngineRunTest, ShardsPutTogetherAreTheWholeRun) {
     for (const char* format : {"text", "csv", "json", "jsonl"}) {
-        for (const auto& variant : Variants) {
+        for (const auto& variant : WithUniqueFields()) {
             const auto base = With(variant, {"--output", format, "--seed", "21", "--count", "37"});
             const GenerateRun whole = Bundled(base);
             ASSERT_EQ(whole.status, 0) << whole.err;
@@ -52,7 +61,7 @@ TEST(EngineRunTest, ShardsPutTogetherAreTheWholeRun) {
 
 TEST(EngineRunTest, EveryThreadCountWritesTheSameBytes) {
     // Long enough for many blocks, so the threads really share the work.
-    for (const auto& variant : Variants) {
+    for (const auto& variant : WithUniqueFields()) {
         const auto base = With(variant, {"--output", "jsonl", "--seed", "5", "--count", "6000"});
         const GenerateRun one = Bundled(With(base, {"--threads", "1"}));
         ASSERT_EQ(one.status, 0) << one.err;

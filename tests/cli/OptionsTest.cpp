@@ -129,6 +129,9 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
          {"\"surname\" twice", "given_name"}},
         {{"--output", "json", "--columns", ""}, {"empty entry", "given_name"}},
         {{"--columns", "surname"}, {"--output text", "csv"}},
+        {{"--unique-fields", "email,shoe"}, {"\"shoe\"", "national-id", "phone"}},
+        {{"--with", "email", "--unique-fields", "email,national-id"},
+         {"national-id", "does not write", "--identity"}},
     };
     for (const auto& c : cases) {
         const GenerateRun run = Generate(c.arguments);
