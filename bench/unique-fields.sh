@@ -20,23 +20,29 @@ database=$(realpath "$build/bin/Tavrinel.sqlite")
 command -v hyperfine >/dev/null || { echo "needs hyperfine" >&2; exit 1; }
 [ -x /usr/bin/time ] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
 
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
 if [ -n "${UNIQUE_QUICK:-}" ]; then records=1000000 runs=3; else records=10000000 runs=5; fi
 run="$program --database $database --as-of 2026-12-15 --seed 7 --identity --info both --output csv -o /dev/null"
 four=email,username,national-id,bank-account
 
 # The most records every country's telephone ranges give, as the run says.
-phones=$($run --count "$records" --unique-fields "$four,phone" 2>&1 >/dev/null |
+phones=$( ($run --count "$records" --unique-fields "$four,phone" 2>&1 >/dev/null || true) |
     sed -n 's/.*can differ for at most \([0-9]*\) records.*/\1/p')
 phones=${phones:-$records}
 
 echo "## --unique-fields, $records whole identities"
-hyperfine --warmup 1 --runs "$runs" --style basic --export-markdown /dev/stdout \
+hyperfine --warmup 1 --runs "$runs" --style basic --export-markdown "$work/four.md" \
     -n "without" "$run --count $records" \
-    -n "$four" "$run --count $records --unique-fields $four" \
-    -n "without, $phones" "$run --count $phones" \
-    -n "$four,phone, $phones" "$run --count $phones --unique-fields $four,phone" |
-    grep '^|'
-
+    -n "$four" "$run --count $records --unique-fields $four" >/dev/null
+cat "$work/four.md"
+echo
+echo "## Every field, telephone numbers included: $phones whole identities (the most the telephone ranges give)"
+hyperfine --warmup 1 --runs "$runs" --style basic --export-markdown "$work/five.md" \
+    -n "without" "$run --count $phones" \
+    -n "$four,phone" "$run --count $phones --unique-fields $four,phone" >/dev/null
+cat "$work/five.md"
 echo
 echo "## Peak resident memory (KB)"
 for count in 1000 "$records"; do
