@@ -63,13 +63,16 @@ struct TSerialSpace {
     std::size_t fields = 0; // how many of the first values carry the serial
 };
 
-// Gives zeros and notes the bounds, to learn a form's serial space.
+// Gives zeros, or a one as value number `marked`, and notes the bounds, to
+// learn a form's serial space.
 class TValueBounds {
 public:
+    explicit TValueBounds(std::size_t marked = SIZE_MAX) : marked_(marked) {}
     std::uint64_t Below(std::uint64_t bound) {
         bounds_.push_back(bound);
-        return 0;
+        return bounds_.size() - 1 == marked_ ? 1 : 0;
     }
+    std::size_t Count() const { return bounds_.size(); }
     // `lastLeftOpen`: the last value is not the serial's to give, as the
     // choice digit of a check that cannot always be made.
     TSerialSpace Space(bool lastLeftOpen) const {
@@ -83,6 +86,7 @@ public:
     }
 
 private:
+    std::size_t marked_;
     std::vector<std::uint64_t> bounds_;
 };
 
@@ -589,14 +593,31 @@ QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
+// The serial leaves the last value to the choice digit: were that value
+// elsewhere, the choice would overwrite part of the serial.
+void RequireChoiceDigitLast(const TIbanLayout& layout, std::string_view code) {
+    TValueBounds zeros;
+    const TAccountText plain = PutIban(layout, code, zeros);
+    TValueBounds lastMarked(zeros.Count() - 1);
+    const TAccountText marked = PutIban(layout, code, lastMarked);
+    for (std::size_t i = 0; i < plain.Size(); ++i)
+        if ((plain.View()[i] != marked.View()[i]) !=
+            (i == 4 + static_cast<std::size_t>(layout.choiceDigit)))
+            throw std::logic_error("a choice digit that is not the last value its layout asks for");
+}
+
 // Learnt once for each form.
 const TSerialSpace& IbanSpace(const TIbanLayout& layout) {
     static const auto spaces = [] {
         std::array<TSerialSpace, IbanLayouts.size()> spaces;
         for (std::size_t i = 0; i < IbanLayouts.size(); ++i) {
+            const TIbanLayout& layout = IbanLayouts[i];
+            const std::string code = ShapeExample(layout.codeShape);
+            if (layout.choiceDigit >= 0)
+                RequireChoiceDigitLast(layout, code);
             TValueBounds bounds;
-            IbanOfValues(IbanLayouts[i], ShapeExample(IbanLayouts[i].codeShape), bounds);
-            spaces[i] = bounds.Space(IbanLayouts[i].choiceDigit >= 0);
+            IbanOfValues(layout, code, bounds);
+            spaces[i] = bounds.Space(layout.choiceDigit >= 0);
         }
         return spaces;
     }();
