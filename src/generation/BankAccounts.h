@@ -51,7 +51,8 @@ std::uint64_t BankAccountSerials(std::string_view countryIso);
 // and of the same form, with the same errors. Equal accounts mean equal bank
 // codes and equal serials. Whatever the serial does not tell apart is drawn
 // from `random`. US and AU accounts by serial take their length from the
-// number, so that no two differ only in leading zeros.
+// number, so that no two differ only in leading zeros. A serial or bank out of
+// range throws std::out_of_range.
 TBankAccount BankAccountOfSerial(std::string_view countryIso,
                                  const std::vector<std::string>& bankCodes, std::size_t bank,
                                  std::uint64_t serial, Random& random);
