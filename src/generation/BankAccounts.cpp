@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 
 namespace tavrinel {
 
@@ -26,12 +27,121 @@ public:
     TAccountText& TwoDigits(int value) {
         return Put(DigitChar(value / 10)).Put(DigitChar(value % 10));
     }
-    TAccountText& Digits(Random& random, std::size_t count) {
+    template <typename Values> TAccountText& Digits(Values& values, std::size_t count) {
         for (std::size_t i = 0; i < count; ++i)
-            Put(DigitChar(static_cast<int>(random.Below(10))));
+            Put(DigitChar(static_cast<int>(values.Below(10))));
+        return *this;
+    }
+    // `value` with at least `shortest` digits: one length for each value, so that no two
+    // values give the same account even where leading zeros are dropped.
+    TAccountText& Number(std::uint64_t value, std::size_t shortest) {
+        std::array<char, 20> digits{};
+        std::size_t count = 0;
+        do {
+            digits[count++] = DigitChar(static_cast<int>(value % 10));
+            value /= 10;
+        } while (value != 0);
+        for (; shortest > count; --shortest)
+            Put('0');
+        while (count > 0)
+            Put(digits[--count]);
         return *this;
     }
 };
+
+// Accounts by serial (BankAccountOfSerial) and drawn ones (DrawBankAccount) are
+// built by the same code from the values the account's form asks for, one at a
+// time, each below its bound: Random itself gives drawn values; these give the
+// values of a serial, or learn how many serials a form tells apart.
+
+// No form gives more serials than this to a bank: far more than any run, and
+// few enough that the engine can count banks times serials in 64 bits.
+constexpr std::uint64_t MaxSerials = 1'000'000'000'000;
+
+struct TSerialSpace {
+    std::uint64_t serials = 1;
+    std::size_t fields = 0; // how many of the first values carry the serial
+};
+
+// Gives zeros, or a one as value number `marked`, and notes the bounds, to
+// learn a form's serial space.
+class TValueBounds {
+public:
+    explicit TValueBounds(std::size_t marked = SIZE_MAX) : marked_(marked) {}
+    std::uint64_t Below(std::uint64_t bound) {
+        bounds_.push_back(bound);
+        return bounds_.size() - 1 == marked_ ? 1 : 0;
+    }
+    std::size_t Count() const { return bounds_.size(); }
+    // `lastLeftOpen`: the last value is not the serial's to give, as the
+    // choice digit of a check that cannot always be made.
+    TSerialSpace Space(bool lastLeftOpen) const {
+        TSerialSpace space;
+        space.fields = bounds_.size() - (lastLeftOpen ? 1 : 0);
+        for (std::size_t i = 0; i < space.fields && space.serials < MaxSerials; ++i)
+            space.serials = space.serials > MaxSerials / bounds_[i]
+                                ? MaxSerials
+                                : std::min(space.serials * bounds_[i], MaxSerials);
+        return space;
+    }
+
+private:
+    std::size_t marked_;
+    std::vector<std::uint64_t> bounds_;
+};
+
+// The serial's digits in mixed radix, least significant first, as the first
+// values the form asks for, while any serial of the space still differs in
+// them; then drawn values.
+class TSerialValues {
+public:
+    TSerialValues(std::uint64_t serial, const TSerialSpace& space, Random& random)
+        : serial_(serial), serials_(space.serials), fields_(space.fields), random_(random) {
+        if (serial >= space.serials)
+            throw std::out_of_range("a bank account serial beyond the country's serials");
+    }
+    std::uint64_t Below(std::uint64_t bound) {
+        if (fields_ == 0 || serials_ <= 1)
+            return random_.Below(bound);
+        fields_ -= 1;
+        const std::uint64_t value = serial_ % bound;
+        serial_ /= bound;
+        serials_ = serials_ / bound + (serials_ % bound != 0);
+        return value;
+    }
+    // Every digit of the serial went into the account, so no other serial
+    // gives it; a space that promised more than its form holds fails here.
+    void RequireSpent() const {
+        if (serial_ != 0)
+            throw std::logic_error("a bank account form holds fewer serials than it promised");
+    }
+
+private:
+    std::uint64_t serial_;
+    std::uint64_t serials_;
+    std::size_t fields_;
+    Random& random_;
+};
+
+// The value of rank `choice` (below 9) among the ten of a digit for which
+// `completes` holds, `completes` having run on it last. Built so for mod 11
+// checks that some numbers cannot complete: a digit whose weight is prime to
+// 11 moves the sum through ten different remainders, and only one remainder
+// leaves no check digit, so at least nine values complete.
+template <typename Completes> int NthCompletingDigit(std::uint64_t choice, Completes completes) {
+    for (int digit = 0; digit < 10; ++digit)
+        if (completes(digit) && choice-- == 0)
+            return digit;
+    throw std::logic_error("fewer than nine values of a bank account digit complete its check");
+}
+
+// A code of the shape, to learn a form's serial space with.
+std::string ShapeExample(std::string_view shape) {
+    std::string code(shape);
+    std::replace(code.begin(), code.end(), 'n', '0');
+    std::replace(code.begin(), code.end(), 'a', 'A');
+    return code;
+}
 
 using TDigits = std::span<char>;
 
@@ -247,6 +357,10 @@ struct TIbanLayout {
     // 'K' a drawn kennitala; anything else stands as written.
     std::string_view bban;
     bool (*fillChecks)(TDigits bban) = nullptr;
+    // Where fillChecks can fail: the BBAN's last free digit, the last value
+    // the layout asks for, weighing 2 in the check; accounts by serial choose
+    // it so that the check can be made.
+    int choiceDigit = -1;
 };
 
 // The BBAN structures of the IBAN registry.
@@ -258,7 +372,7 @@ constexpr std::array<TIbanLayout, 24> IbanLayouts = {{
     {"CH", "nnnnn", "BBBBBnnnnnnnnnnnn"},
     {"CY", "nnn", "BBBnnnnnnnnnnnnnnnnnnnnn"},
     // Most Czech accounts have no prefix.
-    {"CZ", "nnnn", "BBBB000000nnnnnnnnnk", FillCzechia},
+    {"CZ", "nnnn", "BBBB000000nnnnnnnnnk", FillCzechia, 18},
     {"DE", "nnnnnnnn", "BBBBBBBBnnnnnnnnnn"},
     {"DK", "nnnn", "BBBBnnnnnnnnnn"},
     // The domestic number begins with the bank's own two digits.
@@ -270,10 +384,10 @@ constexpr std::array<TIbanLayout, 24> IbanLayouts = {{
     {"GL", "nnnn", "BBBBnnnnnnnnnn"},
     {"HU", "nnn", "BBBnnnnknnnnnnnnnnnnnnnk", FillHungary},
     // Ledger 26, a current account, then the holder's kennitala.
-    {"IS", "nnnn", "BBBB26nnnnnnK", FillIceland},
+    {"IS", "nnnn", "BBBB26nnnnnnK", FillIceland, 19},
     {"IT", "nnnnn", "kBBBBBnnnnnnnnnnnnnnnnn", FillItaly},
-    {"NL", "aaaa", "BBBBnnnnnnnnnk", FillNetherlands},
-    {"NO", "nnnn", "BBBBnnnnnnk", FillNorway},
+    {"NL", "aaaa", "BBBBnnnnnnnnnk", FillNetherlands, 12},
+    {"NO", "nnnn", "BBBBnnnnnnk", FillNorway, 9},
     // The sort code carries its own check digit.
     {"PL", "nnnnnnnn", "BBBBBBBBnnnnnnnnnnnnnnnn"},
     {"PT", "nnnn", "BBBBnnnnnnnnnnnnnnnkk", FillPortugal},
@@ -290,60 +404,112 @@ bool FitsShape(std::string_view code, std::string_view shape) {
 }
 
 // A kennitala of someone born in the 20th century, its check digit left open.
-void PutKennitala(TAccountText& bban, Random& random) {
-    bban.TwoDigits(1 + static_cast<int>(random.Below(28)));
-    bban.TwoDigits(1 + static_cast<int>(random.Below(12)));
-    bban.TwoDigits(40 + static_cast<int>(random.Below(60)));
-    bban.Digits(random, 2).Put("k9");
+template <typename Values> void PutKennitala(TAccountText& bban, Values& values) {
+    bban.TwoDigits(1 + static_cast<int>(values.Below(28)));
+    bban.TwoDigits(1 + static_cast<int>(values.Below(12)));
+    bban.TwoDigits(40 + static_cast<int>(values.Below(60)));
+    bban.Digits(values, 2).Put("k9");
 }
 
-// The IBAN: country, check digits, then the BBAN as the layout spells it.
+// The IBAN, its check digits all zeros: country, "00", then the BBAN as the
+// layout spells it.
+template <typename Values>
+TAccountText PutIban(const TIbanLayout& layout, std::string_view code, Values& values) {
+    TAccountText iban;
+    iban.Put(layout.country).Put("00");
+    std::size_t codeIndex = 0;
+    for (const char c : layout.bban) {
+        if (c == 'B') {
+            iban.Put(code[codeIndex++]);
+            if (codeIndex == code.size())
+                codeIndex = 0;
+        } else if (c == 'n') {
+            iban.Put(DigitChar(static_cast<int>(values.Below(10))));
+        } else if (c == 'K') {
+            PutKennitala(iban, values);
+        } else {
+            iban.Put(c == 'k' ? '0' : c);
+        }
+    }
+    return iban;
+}
+
+void SetIbanCheckDigits(TAccountText& iban, std::string_view countryIso) {
+    const TDigits bban = iban.From(4);
+    const int remainder = Mod97(Prefix(bban, bban.size()));
+    SetTwoDigits(iban.From(0), 2, 98 - TimesHundredMod97(Mod97(remainder, countryIso)));
+}
+
 TAccountText DrawIban(const TIbanLayout& layout, std::string_view code, Random& random) {
     for (;;) {
-        TAccountText iban;
-        iban.Put(layout.country).Put("00");
-        std::size_t codeIndex = 0;
-        for (const char c : layout.bban) {
-            if (c == 'B') {
-                iban.Put(code[codeIndex++]);
-                if (codeIndex == code.size())
-                    codeIndex = 0;
-            } else if (c == 'n') {
-                iban.Put(DigitChar(static_cast<int>(random.Below(10))));
-            } else if (c == 'K') {
-                PutKennitala(iban, random);
-            } else {
-                iban.Put(c == 'k' ? '0' : c);
-            }
-        }
-        const TDigits bban = iban.From(4);
-        if (layout.fillChecks && !layout.fillChecks(bban))
+        TAccountText iban = PutIban(layout, code, random);
+        if (layout.fillChecks && !layout.fillChecks(iban.From(4)))
             continue;
-        const int remainder = Mod97(Prefix(bban, bban.size()));
-        SetTwoDigits(iban.From(0), 2, 98 - TimesHundredMod97(Mod97(remainder, layout.country)));
+        SetIbanCheckDigits(iban, layout.country);
         return iban;
     }
 }
 
+// Where the national check cannot always be made, the first value chooses
+// among the choice digit's values that make it, whatever the values gave it.
+template <typename Values>
+TAccountText IbanOfValues(const TIbanLayout& layout, std::string_view code, Values& values) {
+    const std::uint64_t choice = layout.choiceDigit >= 0 ? values.Below(9) : 0;
+    TAccountText iban = PutIban(layout, code, values);
+    const TDigits bban = iban.From(4);
+    if (layout.choiceDigit >= 0) {
+        NthCompletingDigit(choice, [&](int digit) {
+            bban[static_cast<std::size_t>(layout.choiceDigit)] = DigitChar(digit);
+            return layout.fillChecks(bban);
+        });
+    } else if (layout.fillChecks && !layout.fillChecks(bban)) {
+        throw std::logic_error("a national check that can fail has no choice digit");
+    }
+    SetIbanCheckDigits(iban, layout.country);
+    return iban;
+}
+
 // Algorithm A of the New Zealand register: bank and branch weigh nothing
 // and 6, 3, 7, 9; the account 0, 10, 5, 8, 4, 2, 1; mod 11. Accounts below
-// 0990000 use it at every bank the data lists.
-TAccountText DrawNewZealandAccount(std::string_view bankBranch, Random& random) {
+// 0990000 use it at every bank the data lists. Bank, branch and account
+// `value`, its last digit replaced by the check; nothing when no check digit
+// completes it.
+std::optional<TAccountText> NewZealandAccount(std::string_view bankBranch, std::uint64_t value) {
     std::array<char, 4> branch{};
     std::copy_n(bankBranch.begin() + 3, branch.size(), branch.begin());
-    const int branchSum = WeightedSum(branch, 0, 4, {6, 3, 7, 9});
-    for (;;) {
-        std::uint64_t value = random.Below(990000);
-        std::array<char, 7> account{};
-        for (auto digit = account.rbegin(); digit != account.rend(); ++digit, value /= 10)
-            *digit = DigitChar(static_cast<int>(value % 10));
-        const int sum = branchSum + WeightedSum(account, 1, 5, {10, 5, 8, 4, 2});
-        if (SetMod11Check(account, 6, sum)) {
-            TAccountText number;
-            number.Put(bankBranch).Put('-').Put(std::string_view(account.data(), account.size()));
-            return number.Put('-').TwoDigits(static_cast<int>(random.Below(4)));
-        }
-    }
+    std::array<char, 7> account{};
+    for (auto digit = account.rbegin(); digit != account.rend(); ++digit, value /= 10)
+        *digit = DigitChar(static_cast<int>(value % 10));
+    const int sum =
+        WeightedSum(branch, 0, 4, {6, 3, 7, 9}) + WeightedSum(account, 1, 5, {10, 5, 8, 4, 2});
+    if (!SetMod11Check(account, 6, sum))
+        return std::nullopt;
+    TAccountText number;
+    number.Put(bankBranch).Put('-').Put(std::string_view(account.data(), account.size()));
+    return number;
+}
+
+TAccountText DrawNewZealandAccount(std::string_view bankBranch, Random& random) {
+    for (;;)
+        if (std::optional<TAccountText> number =
+                NewZealandAccount(bankBranch, random.Below(990000)))
+            return number->Put('-').TwoDigits(static_cast<int>(random.Below(4)));
+}
+
+// The account's last free digit weighs 2, prime to 11: the first value
+// chooses among its values that complete the check, the next gives the
+// digits before it, the last the suffix.
+template <typename Values>
+TAccountText NewZealandAccountOfValues(std::string_view bankBranch, Values& values) {
+    const std::uint64_t choice = values.Below(9);
+    const std::uint64_t leading = values.Below(9900);
+    std::optional<TAccountText> number;
+    NthCompletingDigit(choice, [&](int digit) {
+        number =
+            NewZealandAccount(bankBranch, (leading * 10 + static_cast<std::uint64_t>(digit)) * 10);
+        return number.has_value();
+    });
+    return number->Put('-').TwoDigits(static_cast<int>(values.Below(4)));
 }
 
 TAccountText DrawVaryingDigits(std::string_view code, Random& random, std::size_t shortest,
@@ -353,39 +519,50 @@ TAccountText DrawVaryingDigits(std::string_view code, Random& random, std::size_
     return number.Digits(random, shortest + random.Below(longest - shortest + 1));
 }
 
+// By serial, the length follows from the number: lengths of more digits hold
+// the numbers that need them.
+template <std::size_t Shortest, std::size_t Longest, typename Values>
+TAccountText VaryingDigitsOfValues(std::string_view code, Values& values) {
+    std::uint64_t numbers = 1;
+    for (std::size_t i = 0; i < Longest; ++i)
+        numbers *= 10;
+    TAccountText number;
+    return number.Put(code).Put(' ').Number(values.Below(numbers), Shortest);
+}
+
+constexpr auto CanadianAccount = [](std::string_view code, auto& values) {
+    TAccountText number;
+    number.Digits(values, 5).Put('-').Put(code).Put(' ');
+    return number.Digits(values, 7);
+};
+
+constexpr auto TenDigitAccount = [](std::string_view code, auto& values) {
+    TAccountText number;
+    return number.Put(code).Put(' ').Digits(values, 10);
+};
+
 struct TDomesticForm {
     std::string_view country;
     std::string_view kind;
     std::string_view codeShape;
     TAccountText (*draw)(std::string_view code, Random& random);
+    // The account by serial, and the same form giving zeros to learn its space.
+    TAccountText (*ofSerial)(std::string_view code, TSerialValues& values);
+    TAccountText (*measure)(std::string_view code, TValueBounds& values);
 };
 
 constexpr std::array<TDomesticForm, 6> DomesticForms = {{
     {"US", "ABA", "nnnnnnnnn",
-     [](std::string_view code, Random& random) {
-         return DrawVaryingDigits(code, random, 8, 12);
-     }},
-    {"CA", "CPA", "nnn",
-     [](std::string_view code, Random& random) {
-         TAccountText number;
-         number.Digits(random, 5).Put('-').Put(code).Put(' ');
-         return number.Digits(random, 7);
-     }},
+     [](std::string_view code, Random& random) { return DrawVaryingDigits(code, random, 8, 12); },
+     VaryingDigitsOfValues<8, 12>, VaryingDigitsOfValues<8, 12>},
+    {"CA", "CPA", "nnn", CanadianAccount, CanadianAccount, CanadianAccount},
     {"AU", "BSB", "nnn-nnn",
-     [](std::string_view code, Random& random) {
-         return DrawVaryingDigits(code, random, 6, 9);
-     }},
-    {"NZ", "NZ", "nn-nnnn", DrawNewZealandAccount},
-    {"ZA", "UBC", "nnnnnn",
-     [](std::string_view code, Random& random) {
-         TAccountText number;
-         return number.Put(code).Put(' ').Digits(random, 10);
-     }},
-    {"UY", "BCU", "nnn",
-     [](std::string_view code, Random& random) {
-         TAccountText number;
-         return number.Put(code).Put(' ').Digits(random, 10);
-     }},
+     [](std::string_view code, Random& random) { return DrawVaryingDigits(code, random, 6, 9); },
+     VaryingDigitsOfValues<6, 9>, VaryingDigitsOfValues<6, 9>},
+    {"NZ", "NZ", "nn-nnnn", DrawNewZealandAccount, NewZealandAccountOfValues,
+     NewZealandAccountOfValues},
+    {"ZA", "UBC", "nnnnnn", TenDigitAccount, TenDigitAccount, TenDigitAccount},
+    {"UY", "BCU", "nnn", TenDigitAccount, TenDigitAccount, TenDigitAccount},
 }};
 
 // Each country code's entry in a table of forms, found without comparing strings.
@@ -414,6 +591,50 @@ const TDomesticForm* FindDomesticForm(std::string_view countryIso) {
 
 QString Text(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The serial leaves the last value to the choice digit: were that value
+// elsewhere, the choice would overwrite part of the serial.
+void RequireChoiceDigitLast(const TIbanLayout& layout, std::string_view code) {
+    TValueBounds zeros;
+    const TAccountText plain = PutIban(layout, code, zeros);
+    TValueBounds lastMarked(zeros.Count() - 1);
+    const TAccountText marked = PutIban(layout, code, lastMarked);
+    for (std::size_t i = 0; i < plain.Size(); ++i)
+        if ((plain.View()[i] != marked.View()[i]) !=
+            (i == 4 + static_cast<std::size_t>(layout.choiceDigit)))
+            throw std::logic_error("a choice digit that is not the last value its layout asks for");
+}
+
+// Learnt once for each form.
+const TSerialSpace& IbanSpace(const TIbanLayout& layout) {
+    static const auto spaces = [] {
+        std::array<TSerialSpace, IbanLayouts.size()> spaces;
+        for (std::size_t i = 0; i < IbanLayouts.size(); ++i) {
+            const TIbanLayout& layout = IbanLayouts[i];
+            const std::string code = ShapeExample(layout.codeShape);
+            if (layout.choiceDigit >= 0)
+                RequireChoiceDigitLast(layout, code);
+            TValueBounds bounds;
+            IbanOfValues(layout, code, bounds);
+            spaces[i] = bounds.Space(layout.choiceDigit >= 0);
+        }
+        return spaces;
+    }();
+    return spaces[static_cast<std::size_t>(&layout - IbanLayouts.data())];
+}
+
+const TSerialSpace& DomesticSpace(const TDomesticForm& form) {
+    static const auto spaces = [] {
+        std::array<TSerialSpace, DomesticForms.size()> spaces;
+        for (std::size_t i = 0; i < DomesticForms.size(); ++i) {
+            TValueBounds bounds;
+            DomesticForms[i].measure(ShapeExample(DomesticForms[i].codeShape), bounds);
+            spaces[i] = bounds.Space(false);
+        }
+        return spaces;
+    }();
+    return spaces[static_cast<std::size_t>(&form - DomesticForms.data())];
 }
 
 const std::string& CheckedCode(std::string_view countryIso, std::string_view shape,
@@ -449,6 +670,37 @@ TBankAccount DrawBankAccount(std::string_view countryIso, const std::vector<std:
     if (const TDomesticForm* form = FindDomesticForm(countryIso))
         return {form->draw(CheckedCode(countryIso, form->codeShape, code), random).Text(),
                 form->kind};
+    throw TavrinelError(QStringLiteral("Bank accounts of %1 cannot be made").arg(Text(countryIso)));
+}
+
+std::uint64_t BankAccountSerials(std::string_view countryIso) {
+    if (const TIbanLayout* layout = FindIbanLayout(countryIso))
+        return IbanSpace(*layout).serials;
+    if (const TDomesticForm* form = FindDomesticForm(countryIso))
+        return DomesticSpace(*form).serials;
+    return 0;
+}
+
+TBankAccount BankAccountOfSerial(std::string_view countryIso,
+                                 const std::vector<std::string>& bankCodes, std::size_t bank,
+                                 std::uint64_t serial, Random& random) {
+    if (bankCodes.empty())
+        throw TavrinelError(QStringLiteral("No banks are known for %1").arg(Text(countryIso)));
+    const std::string& code = bankCodes.at(bank);
+    if (const TIbanLayout* layout = FindIbanLayout(countryIso)) {
+        const std::string& checked = CheckedCode(countryIso, layout->codeShape, code);
+        TSerialValues values(serial, IbanSpace(*layout), random);
+        const TAccountText iban = IbanOfValues(*layout, checked, values);
+        values.RequireSpent();
+        return {iban.Text(), "IBAN"};
+    }
+    if (const TDomesticForm* form = FindDomesticForm(countryIso)) {
+        const std::string& checked = CheckedCode(countryIso, form->codeShape, code);
+        TSerialValues values(serial, DomesticSpace(*form), random);
+        const TAccountText number = form->ofSerial(checked, values);
+        values.RequireSpent();
+        return {number.Text(), form->kind};
+    }
     throw TavrinelError(QStringLiteral("Bank accounts of %1 cannot be made").arg(Text(countryIso)));
 }
 

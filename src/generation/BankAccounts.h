@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,6 +40,22 @@ constexpr int CountryCodeIndex(std::string_view countryIso) {
 // for, or a bank code that does not fit the country's accounts.
 TBankAccount DrawBankAccount(std::string_view countryIso, const std::vector<std::string>& bankCodes,
                              Random& random);
+
+// For runs whose accounts must all differ: how many distinct accounts each of
+// the country's banks gives by serial; 0 for a country without a form. The
+// same for every bank of a country; never above 10^12.
+std::uint64_t BankAccountSerials(std::string_view countryIso);
+
+// The account of serial `serial` (< BankAccountSerials) at bank
+// `bankCodes[bank]`: valid under the same checks as DrawBankAccount's accounts
+// and of the same form, with the same errors. Equal accounts mean equal bank
+// codes and equal serials. Whatever the serial does not tell apart is drawn
+// from `random`. US and AU accounts by serial take their length from the
+// number, so that no two differ only in leading zeros. A serial or bank out of
+// range throws std::out_of_range.
+TBankAccount BankAccountOfSerial(std::string_view countryIso,
+                                 const std::vector<std::string>& bankCodes, std::size_t bank,
+                                 std::uint64_t serial, Random& random);
 
 // ISO 7064 MOD 97-10 check digits ("02" to "98") of an IBAN with this country
 // and basic bank account number.

@@ -1,10 +1,15 @@
 #include "generation/BankAccounts.h"
 
+#include "StdnumChecker.h"
 #include "generation/Random.h"
 #include "store/Errors.h"
 
 #include <QRegularExpression>
+#include <QTemporaryDir>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <map>
+#include <set>
 
 using namespace tavrinel;
 
@@ -178,7 +183,106 @@ TEST(BankAccountsTest, CountriesWithoutUsableBankCodesAreRefusedByName) {
         } catch (const TavrinelError& error) {
             EXPECT_STREQ(error.what(), c.message);
         }
+        try {
+            BankAccountOfSerial(c.country, c.codes, 0, 0, random);
+            ADD_FAILURE() << "accepted by serial " << c.country;
+        } catch (const TavrinelError& error) {
+            EXPECT_STREQ(error.what(), c.message);
+        }
     }
+    EXPECT_EQ(BankAccountSerials("XK"), 0U);
+}
+
+// The codes of each country's banks, as data/banks.tsv lists them.
+std::map<std::string, std::vector<std::string>> ListedBanks() {
+    std::map<std::string, std::vector<std::string>> banks;
+    std::ifstream tsv(TAVRINEL_BANKS_TSV);
+    std::string line;
+    while (std::getline(tsv, line)) {
+        const std::size_t tab = line.find('\t');
+        if (line.starts_with('#') || line.starts_with("Country\t") || tab == std::string::npos)
+            continue;
+        banks[line.substr(0, tab)].push_back(
+            line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    }
+    return banks;
+}
+
+// Digits as 'n', capital letters as 'a': the form an account takes.
+std::string FormOf(std::string_view account) {
+    std::string form(account);
+    for (char& c : form)
+        c = c >= '0' && c <= '9' ? 'n' : c >= 'A' && c <= 'Z' ? 'a' : c;
+    return form;
+}
+
+// The first and last serials and some spread between them.
+std::set<std::uint64_t> SerialsToTry(std::uint64_t serials) {
+    std::set<std::uint64_t> tried;
+    for (std::uint64_t i = 0; i < 200; ++i) {
+        tried.insert(i);
+        tried.insert(serials - 1 - i);
+        tried.insert((serials - 1) / 199 * i);
+    }
+    return tried;
+}
+
+// Every serial at every bank gives its own account, of a form drawn accounts
+// take, and python-stdnum and the published rules accept them all.
+TEST(BankAccountsTest, EachSerialAtEachBankGivesItsOwnValidAccount) {
+    const struct {
+        const char* country;
+        std::uint64_t serials;
+    } cases[] = {
+        {"AT", 100'000'000'000},   {"AU", 1'000'000'000},     {"BE", 10'000'000},
+        {"BR", 1'000'000'000'000}, {"CA", 1'000'000'000'000}, {"CH", 1'000'000'000'000},
+        {"CY", 1'000'000'000'000}, {"CZ", 900'000'000},       {"DE", 10'000'000'000},
+        {"DK", 10'000'000'000},    {"EE", 1'000'000'000},     {"ES", 1'000'000'000'000},
+        {"FI", 10'000'000'000},    {"FR", 1'000'000'000'000}, {"GB", 100'000'000},
+        {"GL", 10'000'000'000},    {"HU", 1'000'000'000'000}, {"IS", 1'000'000'000'000},
+        {"IT", 1'000'000'000'000}, {"NL", 900'000'000},       {"NO", 900'000},
+        {"NZ", 356'400},           {"PL", 1'000'000'000'000}, {"PT", 1'000'000'000'000},
+        {"SE", 1'000'000'000'000}, {"SI", 100'000'000},       {"TN", 1'000'000'000'000},
+        {"US", 1'000'000'000'000}, {"UY", 10'000'000'000},    {"ZA", 10'000'000'000},
+    };
+    const auto banks = ListedBanks();
+    ASSERT_EQ(banks.size(), std::size(cases));
+    std::string records;
+    for (const auto& c : cases) {
+        ASSERT_EQ(BankAccountSerials(c.country), c.serials) << c.country;
+        const std::vector<std::string>& codes = banks.at(c.country);
+        Random random(1);
+        std::set<std::string> drawnForms;
+        for (int i = 0; i < 2000; ++i)
+            drawnForms.insert(FormOf(DrawBankAccount(c.country, codes, random).number));
+        std::set<std::string> accounts;
+        for (std::size_t bank = 0; bank < codes.size(); ++bank) {
+            for (const std::uint64_t serial : SerialsToTry(c.serials)) {
+                const TBankAccount account =
+                    BankAccountOfSerial(c.country, codes, bank, serial, random);
+                EXPECT_TRUE(accounts.insert(account.number).second)
+                    << c.country << " bank " << bank << " serial " << serial << ": "
+                    << account.number << " twice";
+                EXPECT_TRUE(drawnForms.contains(FormOf(account.number)))
+                    << c.country << ": " << account.number << " has a form drawn accounts lack";
+                records += std::string("{\"country_code\":\"") + c.country +
+                           "\",\"bank_account\":\"" + account.number +
+                           "\",\"bank_account_kind\":\"" + std::string(account.kind) + "\"}\n";
+            }
+        }
+        EXPECT_THROW(BankAccountOfSerial(c.country, codes, 0, c.serials, random), std::out_of_range)
+            << c.country;
+    }
+    if (!tavrinel::testing::HasPythonStdnum())
+        GTEST_SKIP() << "Needs /usr/bin/python3 with python3-stdnum (apt-get install "
+                        "python3-stdnum) to check bank accounts independently";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    std::string output;
+    EXPECT_EQ(tavrinel::testing::RunStdnumChecker(dir.path().toStdString(),
+                                                  TAVRINEL_BANK_ACCOUNT_CHECKER, records, output),
+              0)
+        << output;
 }
 
 } // namespace

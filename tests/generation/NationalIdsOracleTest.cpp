@@ -1,6 +1,7 @@
 // Runs the independent checker, written against python-stdnum and the
 // published rules, over numbers drawn here.
 
+#include "StdnumChecker.h"
 #include "generation/Identity.h"
 #include "generation/NationalIds.h"
 #include "generation/Random.h"
@@ -11,15 +12,11 @@
 #include <gtest/gtest.h>
 #include <iostream>
 #include <set>
-#include <sstream>
-#include <sys/wait.h>
 #include <vector>
 
 using namespace tavrinel;
 
 namespace {
-
-constexpr const char* python = "/usr/bin/python3";
 
 constexpr std::string_view allCountries[] = {
     "AT", "AU", "BE", "BR", "CA", "CH", "CY", "CZ", "DE", "DK", "EE", "ES", "FI", "FR", "GB",
@@ -125,8 +122,7 @@ TRecord DrawRecord(std::string_view iso, Random& random, bool synthetic) {
 class NationalIdOracleTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(python) ||
-            std::system("/usr/bin/python3 -c 'import stdnum' 2>/dev/null") != 0)
+        if (!tavrinel::testing::HasPythonStdnum())
             GTEST_SKIP() << "Needs /usr/bin/python3 with python3-stdnum (apt-get install "
                             "python3-stdnum) to check identity numbers independently";
         ASSERT_TRUE(dir_.isValid());
@@ -148,16 +144,10 @@ protected:
 
     // The checker's exit status on `records`; what it printed goes to `output`.
     int RunChecker(const std::string& records, const std::string& options, std::string& output) {
-        std::ofstream(Path("records.jsonl")) << records;
-        const std::string command = std::string(python) + " " TAVRINEL_IDENTITY_CHECKER " --data " +
-                                    Path("data").string() + " " + options + " < " +
-                                    Path("records.jsonl").string() + " > " +
-                                    Path("checker.txt").string() + " 2>&1";
-        const int status = std::system(command.c_str());
-        std::stringstream text;
-        text << std::ifstream(Path("checker.txt")).rdbuf();
-        output = text.str();
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return tavrinel::testing::RunStdnumChecker(dir_.path().toStdString(),
+                                                   TAVRINEL_IDENTITY_CHECKER " --data " +
+                                                       Path("data").string() + " " + options,
+                                                   records, output);
     }
 
     QTemporaryDir dir_;
