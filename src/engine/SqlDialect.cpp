@@ -34,7 +34,7 @@ void AppendDoubling(std::string& out, std::string_view text, char quote) {
     }
 }
 
-// MySQL reads backslash escapes in quoted text under its default sql_mode, so a
+// The file sets a sql_mode that reads backslash escapes in quoted text, so a
 // backslash and a quote must be escaped; NUL, CR, LF and Ctrl-Z are escaped too
 // so the file survives tools that choke on them.
 void AppendMySqlEscaped(std::string& out, std::string_view text) {
@@ -210,8 +210,14 @@ std::string SessionPreamble(TSqlDialect dialect) {
     switch (dialect) {
     case TSqlDialect::PostgreSql:
         return "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
+    // A server's sql_mode may turn backslash escapes off (NO_BACKSLASH_ESCAPES)
+    // or change how the rest reads (ANSI, ORACLE ...): the file runs under a
+    // mode of its own, strict so that a value that does not fit a column
+    // stops the load, and gives the session its mode back at the end.
     case TSqlDialect::MySql:
-        return "SET NAMES utf8mb4;\n";
+        return "SET NAMES utf8mb4;\n"
+               "SET @tavrinel_sql_mode = @@SESSION.sql_mode;\n"
+               "SET SESSION sql_mode = 'STRICT_ALL_TABLES';\n";
     case TSqlDialect::Sqlite:
         return {};
     // Without XACT_ABORT a failed INSERT leaves the transaction open and the
@@ -237,6 +243,12 @@ std::string BeginTransaction(TSqlDialect dialect) {
 
 std::string CommitTransaction(TSqlDialect dialect) {
     return dialect == TSqlDialect::SqlServer ? "COMMIT TRANSACTION;\n" : "COMMIT;\n";
+}
+
+std::string LoadEnd(TSqlDialect dialect) {
+    if (dialect == TSqlDialect::MySql)
+        return CommitTransaction(dialect) + "SET SESSION sql_mode = @tavrinel_sql_mode;\n";
+    return CommitTransaction(dialect);
 }
 
 std::string CreateTable(TSqlDialect dialect, std::string_view table,

@@ -22,7 +22,7 @@ public:
 // The servers an SQL file is written for. Each file is UTF-8 and loads as it
 // is with the server's own client:
 //   PostgreSQL  psql -v ON_ERROR_STOP=1 -f FILE
-//   MySQL       mysql / mariadb < FILE (default sql_mode: backslash escapes on)
+//   MySQL       mysql / mariadb < FILE (under any sql_mode: the file sets its own)
 //   SQLite      sqlite3 DB < FILE
 //   SQL Server  sqlcmd -f 65001 -x -i FILE (-f 65001 reads it as UTF-8)
 enum class TSqlDialect { PostgreSql, MySql, Sqlite, SqlServer };
@@ -50,6 +50,9 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
 std::string SessionPreamble(TSqlDialect dialect);
 std::string BeginTransaction(TSqlDialect dialect);
 std::string CommitTransaction(TSqlDialect dialect);
+// What a load file ends with: the commit and, for MySQL, the session's own
+// sql_mode back.
+std::string LoadEnd(TSqlDialect dialect);
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
                         const std::vector<TSqlColumn>& columns);
 // What a load file starts with: the preamble, the transaction's start and,

@@ -38,7 +38,7 @@ public:
         const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
         out += lastOfBatch ? ");\n" : "),\n";
     }
-    std::string Tail() const override { return CommitTransaction(dialect_); }
+    std::string Tail() const override { return LoadEnd(dialect_); }
 
 private:
     TSqlDialect dialect_;

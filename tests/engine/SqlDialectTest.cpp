@@ -206,12 +206,15 @@ TEST(SqlDialect, WritesTheWholeLoadOfEachDialect) {
          "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
         {Settings(TSqlDialect::MySql, "my people", true, 2),
          "SET NAMES utf8mb4;\n"
+         "SET @tavrinel_sql_mode = @@SESSION.sql_mode;\n"
+         "SET SESSION sql_mode = 'STRICT_ALL_TABLES';\n"
          "CREATE TABLE `my people` (\n    `given_name` TEXT,\n    `age` INT,\n"
          "    `birthdate` DATE\n) DEFAULT CHARSET=utf8mb4;\nSTART TRANSACTION;\n"
          "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
          "('Zoë', 35, DATE '1990-01-31'),\n('O\\'Brien', 7, DATE '2018-12-01');\n"
          "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
-         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
+         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"
+         "SET SESSION sql_mode = @tavrinel_sql_mode;\n"},
         {Settings(TSqlDialect::Sqlite, "my people", true, 2),
          "BEGIN;\n"
          "CREATE TABLE \"my people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"
