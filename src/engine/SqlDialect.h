@@ -40,7 +40,13 @@ struct TSqlColumn {
 // Always quoted: "x" for PostgreSQL and SQLite, `x` for MySQL, [x] for SQL
 // Server, with the closing quote character doubled inside.
 std::string QuoteIdentifier(TSqlDialect dialect, std::string_view name);
-// A text literal of the UTF-8 text, read back byte for byte.
+// No SQL output writes a NUL inside text, whatever the dialect or target:
+// PostgreSQL text cannot hold one and the sqlite3 and sqlcmd clients end a
+// statement's text at one, so every target refuses it alike. Throws the
+// message naming the value and, when given, its column.
+void RefuseNul(std::string_view utf8, std::string_view column);
+// A text literal of the UTF-8 text, read back byte for byte; text holding a
+// NUL is refused (see RefuseNul).
 std::string StringLiteral(TSqlDialect dialect, std::string_view utf8);
 // Integers bare, dates as the dialect's date literal, text as StringLiteral.
 std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8);

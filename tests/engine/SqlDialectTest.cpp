@@ -115,14 +115,18 @@ TEST(SqlDialect, QuotesTextByEachDialectsRules) {
     }
 }
 
-TEST(SqlDialect, MySqlEscapesNulWhereTheOthersRefuseIt) {
+TEST(SqlDialect, EveryDialectRefusesNulNamingTheValueAndItsColumn) {
     const std::string withNul("a\0b", 3);
-    EXPECT_EQ(Literal(TSqlDialect::MySql, withNul), "'a\\0b'");
-    for (const TSqlDialect dialect :
-         {TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::SqlServer})
+    for (const TSqlDialect dialect : AllDialects) {
         EXPECT_EQ(ErrorOf<TSqlError>([&] { Literal(dialect, withNul); }),
-                  "the value \"a\\0b\" holds a NUL character, which " +
-                      std::string(DialectName(dialect)) + " text cannot hold");
+                  "the value \"a\\0b\" of value holds a NUL character, which no SQL output "
+                  "writes (PostgreSQL text cannot hold one)")
+            << DialectName(dialect);
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { StringLiteral(dialect, withNul); }),
+                  "the value \"a\\0b\" holds a NUL character, which no SQL output writes "
+                  "(PostgreSQL text cannot hold one)")
+            << DialectName(dialect);
+    }
 }
 
 TEST(SqlDialect, QuotesEveryIdentifierAndDoublesItsQuoteCharacter) {
