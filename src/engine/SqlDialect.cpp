@@ -34,9 +34,9 @@ void AppendDoubling(std::string& out, std::string_view text, char quote) {
     }
 }
 
-// MySQL reads backslash escapes in quoted text under its default sql_mode, so a
-// backslash and a quote must be escaped; NUL, CR, LF and Ctrl-Z are escaped too
-// so the file survives tools that choke on them.
+// The file sets a sql_mode that reads backslash escapes in quoted text, so a
+// backslash and a quote must be escaped; CR, LF and Ctrl-Z are escaped too so
+// the file survives tools that choke on them.
 void AppendMySqlEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
@@ -45,9 +45,6 @@ void AppendMySqlEscaped(std::string& out, std::string_view text) {
             break;
         case '\'':
             out += "\\'";
-            break;
-        case '\0':
-            out += "\\0";
             break;
         case '\n':
             out += "\\n";
@@ -144,7 +141,16 @@ std::string QuoteIdentifier(TSqlDialect dialect, std::string_view name) {
     return quoted + "\"";
 }
 
+void RefuseNul(std::string_view utf8, std::string_view column) {
+    if (HoldsNul(utf8))
+        throw TSqlError("the value " + Shown(utf8) +
+                        (column.empty() ? "" : " of " + std::string(column)) +
+                        " holds a NUL character, which no SQL output writes (PostgreSQL text "
+                        "cannot hold one)");
+}
+
 std::string StringLiteral(TSqlDialect dialect, std::string_view utf8) {
+    RefuseNul(utf8, {});
     std::string literal;
     literal.reserve(utf8.size() + 3);
     if (dialect == TSqlDialect::MySql) {
@@ -152,11 +158,6 @@ std::string StringLiteral(TSqlDialect dialect, std::string_view utf8) {
         AppendMySqlEscaped(literal, utf8);
         return literal + "'";
     }
-    // PostgreSQL text cannot hold a NUL, and the SQLite and SQL Server clients
-    // end a statement's text at one.
-    if (HoldsNul(utf8))
-        throw TSqlError("the value " + Shown(utf8) + " holds a NUL character, which " +
-                        std::string(DialectName(dialect)) + " text cannot hold");
     if (dialect != TSqlDialect::PostgreSql) {
         literal = dialect == TSqlDialect::SqlServer ? "N'" : "'";
         AppendJoinedText(literal, utf8, dialect);
@@ -210,8 +211,14 @@ std::string SessionPreamble(TSqlDialect dialect) {
     switch (dialect) {
     case TSqlDialect::PostgreSql:
         return "SET client_encoding = 'UTF8';\nSET standard_conforming_strings = on;\n";
+    // A server's sql_mode may turn backslash escapes off (NO_BACKSLASH_ESCAPES)
+    // or change how the rest reads (ANSI, ORACLE ...): the file runs under a
+    // mode of its own, strict so that a value that does not fit a column
+    // stops the load, and gives the session its mode back at the end.
     case TSqlDialect::MySql:
-        return "SET NAMES utf8mb4;\n";
+        return "SET NAMES utf8mb4;\n"
+               "SET @tavrinel_sql_mode = @@SESSION.sql_mode;\n"
+               "SET SESSION sql_mode = 'STRICT_ALL_TABLES';\n";
     case TSqlDialect::Sqlite:
         return {};
     // Without XACT_ABORT a failed INSERT leaves the transaction open and the
@@ -237,6 +244,12 @@ std::string BeginTransaction(TSqlDialect dialect) {
 
 std::string CommitTransaction(TSqlDialect dialect) {
     return dialect == TSqlDialect::SqlServer ? "COMMIT TRANSACTION;\n" : "COMMIT;\n";
+}
+
+std::string LoadEnd(TSqlDialect dialect) {
+    if (dialect == TSqlDialect::MySql)
+        return CommitTransaction(dialect) + "SET SESSION sql_mode = @tavrinel_sql_mode;\n";
+    return CommitTransaction(dialect);
 }
 
 std::string CreateTable(TSqlDialect dialect, std::string_view table,

@@ -22,7 +22,7 @@ public:
 // The servers an SQL file is written for. Each file is UTF-8 and loads as it
 // is with the server's own client:
 //   PostgreSQL  psql -v ON_ERROR_STOP=1 -f FILE
-//   MySQL       mysql / mariadb < FILE (default sql_mode: backslash escapes on)
+//   MySQL       mysql / mariadb < FILE (under any sql_mode: the file sets its own)
 //   SQLite      sqlite3 DB < FILE
 //   SQL Server  sqlcmd -f 65001 -x -i FILE (-f 65001 reads it as UTF-8)
 enum class TSqlDialect { PostgreSql, MySql, Sqlite, SqlServer };
@@ -40,7 +40,13 @@ struct TSqlColumn {
 // Always quoted: "x" for PostgreSQL and SQLite, `x` for MySQL, [x] for SQL
 // Server, with the closing quote character doubled inside.
 std::string QuoteIdentifier(TSqlDialect dialect, std::string_view name);
-// A text literal of the UTF-8 text, read back byte for byte.
+// No SQL output writes a NUL inside text, whatever the dialect or target:
+// PostgreSQL text cannot hold one and the sqlite3 and sqlcmd clients end a
+// statement's text at one, so every target refuses it alike. Throws the
+// message naming the value and, when given, its column.
+void RefuseNul(std::string_view utf8, std::string_view column);
+// A text literal of the UTF-8 text, read back byte for byte; text holding a
+// NUL is refused (see RefuseNul).
 std::string StringLiteral(TSqlDialect dialect, std::string_view utf8);
 // Integers bare, dates as the dialect's date literal, text as StringLiteral.
 std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8);
@@ -50,6 +56,9 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
 std::string SessionPreamble(TSqlDialect dialect);
 std::string BeginTransaction(TSqlDialect dialect);
 std::string CommitTransaction(TSqlDialect dialect);
+// What a load file ends with: the commit and, for MySQL, the session's own
+// sql_mode back.
+std::string LoadEnd(TSqlDialect dialect);
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
                         const std::vector<TSqlColumn>& columns);
 // What a load file starts with: the preamble, the transaction's start and,

@@ -19,10 +19,14 @@ public:
           batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))), count_(count) {
         columns_ = SqlColumnsOf(columns);
         insertHead_ = InsertHead(dialect_, table_, columns_);
+        for (const TColumn& column : columns)
+            fields_.push_back(column.field);
     }
 
     void RenderTo(std::string& out, std::string_view value,
                   const TFieldInfo& field) const override {
+        if (value.find('\0') != std::string_view::npos)
+            RefuseNul(value, ColumnOf(field.field));
         out += ValueLiteral(dialect_, field.sql, value);
     }
     std::string Head() const override {
@@ -38,15 +42,24 @@ public:
         const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
         out += lastOfBatch ? ");\n" : "),\n";
     }
-    std::string Tail() const override { return CommitTransaction(dialect_); }
+    std::string Tail() const override { return LoadEnd(dialect_); }
 
 private:
+    // The name of the first column showing `field`, as errors give it.
+    std::string_view ColumnOf(TField field) const {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (fields_[i] == field)
+                return columns_[i].name;
+        return InfoOf(field).key;
+    }
+
     TSqlDialect dialect_;
     std::string table_;
     bool createTable_;
     std::uint64_t batch_;
     std::uint64_t count_;
     std::vector<TSqlColumn> columns_;
+    std::vector<TField> fields_; // of columns_, one for one
     std::string insertHead_;
 };
 

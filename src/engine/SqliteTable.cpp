@@ -140,6 +140,8 @@ void TSqliteTableWriter::BindValue(int index, TColumnType type, std::string_view
             throw TSqlError("the value \"" + std::string(value) + "\" is not a whole number");
         rc = sqlite3_bind_int64(insert_.get(), index, number);
     } else {
+        // sqlite3 would store a NUL; refused as every SQL output refuses it.
+        RefuseNul(value, columns_[static_cast<std::size_t>(index - 1)].name);
         // Dates go in as the ISO text they come as. The values outlive the step that reads them.
         rc = sqlite3_bind_text(insert_.get(), index, value.data(), static_cast<int>(value.size()),
                                SQLITE_STATIC);

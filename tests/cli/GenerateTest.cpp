@@ -190,6 +190,38 @@ TEST_F(GenerateTest, DatabaseAndDataFailuresExitWithStatusOneAndWriteNothing) {
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("missing.sqlite"))));
 }
 
+// A names database of one's own may hold a NUL inside a name. Every SQL
+// target refuses it alike, naming the value and its column, and leaves no file.
+TEST_F(GenerateTest, EverySqlTargetRefusesANulInAValueAlike) {
+    ExecuteScript(workingDirectory.filePath("nul.sqlite"),
+                  std::string(NamesSchema) +
+                      "INSERT INTO RNames VALUES('Danish', 'female', 'Ann' || char(0) || 'a', "
+                      "'K', 'Berg');");
+    const std::vector<std::string> targets[] = {
+        {"--output", "sql", "--dialect", "postgresql"},
+        {"--output", "sql", "--dialect", "mysql"},
+        {"--output", "sql", "--dialect", "sqlite"},
+        {"--output", "sql", "--dialect", "sqlserver"},
+        {"--output", "sqlite"},
+    };
+    for (std::vector<std::string> arguments : targets) {
+        const std::string target = arguments.back();
+        arguments.insert(arguments.end(), {"--database", Path("nul.sqlite"), "--columns",
+                                           "surname,given_name:first_name", "-o", Path("out")});
+        const GenerateRun run = Generate(arguments);
+        EXPECT_EQ(run.status, 1) << target;
+        EXPECT_EQ(run.err, "tavrinel-generate: the value \"Ann\\0a\" of first_name holds a NUL "
+                           "character, which no SQL output writes (PostgreSQL text cannot hold "
+                           "one)\n")
+            << target;
+        EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("out")))) << target;
+    }
+    // The other formats write it escaped as they escape any control character.
+    const GenerateRun json = Generate(
+        {"--database", Path("nul.sqlite"), "--output", "jsonl", "--columns", "given_name"});
+    EXPECT_EQ(json.out, "{\"given_name\":\"Ann\\u0000a\"}\n");
+}
+
 TEST_F(GenerateTest, AnOutputFileThatIsTheDatabaseIsRefusedWithStatusTwo) {
     // Found in the working directory, as when the program runs in its own folder.
     CreateNamesDatabase(Names);

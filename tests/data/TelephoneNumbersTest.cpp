@@ -4,9 +4,12 @@
 #include "generation/Random.h"
 
 #include <QMap>
+#include <QRegularExpression>
+#include <QStringList>
 #include <gtest/gtest.h>
 #include <phonenumbers/phonenumberutil.h>
 #include <string>
+#include <vector>
 
 using namespace tavrinel::databuild;
 using i18n::phonenumbers::PhoneNumber;
@@ -84,6 +87,58 @@ TEST(TelephoneNumbersTest, EveryPlacesFormatGivesOnlyValidNumbers) {
                                   << " [" << format.toStdString() << "]: " << text.toStdString();
                     break;
                 }
+            }
+        }
+    }
+}
+
+// The blocks the Danish numbering plan gives out to subscribers, by the first
+// two digits of the eight and the third digits that may follow them: no
+// block begins with a third digit of 0 but under 26-28, 67, 68 and 96; 37,
+// 83-85 and 95 are not given out, 80 and 90 are freephone and premium rate.
+struct DanishBlocks {
+    const char* firstTwo;
+    const char* third;
+};
+constexpr DanishBlocks DanishAllocation[] = {
+    {"2[0-59]", "[1-9]"},    {"2[6-8]", "[0-9]"},    {"3[0-689]", "[1-9]"},
+    {"[457][0-9]", "[1-9]"}, {"6[0-69]", "[1-9]"},   {"6[78]", "[0-9]"},
+    {"8[126-9]", "[1-9]"},   {"9[1-47-9]", "[1-9]"}, {"96", "[0-9]"},
+};
+
+bool IsAllocatedInDenmark(QString number) {
+    static const QRegularExpression allocated = [] {
+        QStringList blocks;
+        for (const DanishBlocks& block : DanishAllocation)
+            blocks << QStringLiteral("%1%2").arg(block.firstTwo, block.third);
+        return QRegularExpression("^(" + blocks.join('|') + ")[0-9]{5}$");
+    }();
+    return allocated.match(number.remove(' ')).hasMatch();
+}
+
+// Both the numbers the database holds and any a Danish format can draw.
+TEST(TelephoneNumbersTest, DanishNumbersComeOnlyFromAllocatedBlocks) {
+    int numbers = 0;
+    ForEachRow(BundledDatabase, "SELECT City, Telephone FROM RAddress WHERE Country = 'Denmark'",
+               [&](const QStringList& row) {
+                   ++numbers;
+                   EXPECT_TRUE(IsAllocatedInDenmark(row[1]))
+                       << row[0].toStdString() << " " << row[1].toStdString();
+               });
+    EXPECT_GT(numbers, 0);
+
+    const CountrySource denmark = LoadCountry(Data.filePath("addresses/denmark"));
+    tavrinel::Random random(2026);
+    std::vector<Place> places = denmark.places;
+    places.push_back({}); // the country's own format, for a place without one
+    for (const Place& place : places) {
+        const QString format = PhoneFormatOf(denmark, place);
+        for (int i = 0; i < 300; ++i) {
+            const QString number = ExpandPhoneFormat(format, place.areaCode, random);
+            if (!IsAllocatedInDenmark(number)) {
+                ADD_FAILURE() << place.city.toStdString() << " [" << format.toStdString()
+                              << "]: " << number.toStdString();
+                break;
             }
         }
     }

@@ -115,14 +115,18 @@ TEST(SqlDialect, QuotesTextByEachDialectsRules) {
     }
 }
 
-TEST(SqlDialect, MySqlEscapesNulWhereTheOthersRefuseIt) {
+TEST(SqlDialect, EveryDialectRefusesNulNamingTheValueAndItsColumn) {
     const std::string withNul("a\0b", 3);
-    EXPECT_EQ(Literal(TSqlDialect::MySql, withNul), "'a\\0b'");
-    for (const TSqlDialect dialect :
-         {TSqlDialect::PostgreSql, TSqlDialect::Sqlite, TSqlDialect::SqlServer})
+    for (const TSqlDialect dialect : AllDialects) {
         EXPECT_EQ(ErrorOf<TSqlError>([&] { Literal(dialect, withNul); }),
-                  "the value \"a\\0b\" holds a NUL character, which " +
-                      std::string(DialectName(dialect)) + " text cannot hold");
+                  "the value \"a\\0b\" of value holds a NUL character, which no SQL output "
+                  "writes (PostgreSQL text cannot hold one)")
+            << DialectName(dialect);
+        EXPECT_EQ(ErrorOf<TSqlError>([&] { StringLiteral(dialect, withNul); }),
+                  "the value \"a\\0b\" holds a NUL character, which no SQL output writes "
+                  "(PostgreSQL text cannot hold one)")
+            << DialectName(dialect);
+    }
 }
 
 TEST(SqlDialect, QuotesEveryIdentifierAndDoublesItsQuoteCharacter) {
@@ -206,12 +210,15 @@ TEST(SqlDialect, WritesTheWholeLoadOfEachDialect) {
          "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
         {Settings(TSqlDialect::MySql, "my people", true, 2),
          "SET NAMES utf8mb4;\n"
+         "SET @tavrinel_sql_mode = @@SESSION.sql_mode;\n"
+         "SET SESSION sql_mode = 'STRICT_ALL_TABLES';\n"
          "CREATE TABLE `my people` (\n    `given_name` TEXT,\n    `age` INT,\n"
          "    `birthdate` DATE\n) DEFAULT CHARSET=utf8mb4;\nSTART TRANSACTION;\n"
          "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
          "('Zoë', 35, DATE '1990-01-31'),\n('O\\'Brien', 7, DATE '2018-12-01');\n"
          "INSERT INTO `my people` (`given_name`, `age`, `birthdate`) VALUES\n"
-         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"},
+         "('Ann', 80, DATE '1946-02-28');\nCOMMIT;\n"
+         "SET SESSION sql_mode = @tavrinel_sql_mode;\n"},
         {Settings(TSqlDialect::Sqlite, "my people", true, 2),
          "BEGIN;\n"
          "CREATE TABLE \"my people\" (\n    \"given_name\" TEXT,\n    \"age\" INTEGER,\n"

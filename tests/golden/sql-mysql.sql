@@ -1,4 +1,6 @@
 SET NAMES utf8mb4;
+SET @tavrinel_sql_mode = @@SESSION.sql_mode;
+SET SESSION sql_mode = 'STRICT_ALL_TABLES';
 CREATE TABLE `people` (
     `category` TEXT,
     `gender` TEXT,
@@ -26,3 +28,4 @@ INSERT INTO `people` (`category`, `gender`, `given_name`, `middle_initial`, `sur
 ('Chechen', 'female', 'Khadizhat', 'F', 'Aliyeva', 'Khadizhat Aliyeva', 'khadizhat.aliyeva@example.com', 'khadizhat.aliyeva', DATE '1995-07-19', 31, '+3726036724', 'EE', '49507194390', 'isikukood', 'EE142200225152629745', 'IBAN'),
 ('French', 'male', 'Fabien', 'L', 'Chauvin', 'Fabien Chauvin', 'fabienchauvin75@example.net', 'fabienchauvin75', DATE '1968-06-29', 58, '+59847338860', 'UY', '1.998.498-6', 'cédula de identidad', '153 3733870774', 'BCU');
 COMMIT;
+SET SESSION sql_mode = @tavrinel_sql_mode;
