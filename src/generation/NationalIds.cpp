@@ -460,10 +460,6 @@ TNumberText FrenchNir(const TPerson& person, const TBirth& birth, Random& random
         throw std::invalid_argument(
             "A French NIR needs the INSEE code of the birth commune, not \"" + std::string(place) +
             "\"");
-    // Two digits hold the year only from year 1 on.
-    if (birth.year < 1)
-        throw std::invalid_argument("A NIR can be drawn only for birth years from 1 on, not " +
-                                    std::to_string(birth.year));
     TNumberText number;
     number.Put(IsMale(person) ? '1' : '2')
         .TwoDigits(birth.year % 100)
@@ -681,41 +677,46 @@ TNumberText WithoutSyntheticSeries(const TPerson& person, const TBirth& birth, R
 struct TCountryRule {
     std::string_view iso;
     std::string_view kind;
-    bool encodesBirthYear;
+    TBirthYears birthYears;
     TDraw draw;
 };
 
+// Numbers whose digits give the century as well as the year.
+constexpr TBirthYears CenturyCoded = {1900, 2039};
+// Two digits hold the year only from year 1 on.
+constexpr TBirthYears TwoDigitYear = {1, AnyBirthYear.last};
+
 constexpr std::array<TCountryRule, 30> countryRules = {{
-    {"AT", "Sozialversicherungsnummer", false, WithoutSyntheticSeries<AustrianVnr>},
-    {"AU", "TFN", false, WithoutSyntheticSeries<AustralianTfn>},
-    {"BE", "Rijksregisternummer", true, WithoutSyntheticSeries<BelgianNn>},
-    {"BR", "CPF", false, WithoutSyntheticSeries<BrazilianCpf>},
-    {"CA", "SIN", false, WithoutSyntheticSeries<CanadianSin>},
-    {"CH", "AHV-Nummer", false, WithoutSyntheticSeries<SwissAhv>},
-    {"CY", "TIC", false, WithoutSyntheticSeries<CypriotTic>},
-    {"CZ", "rodné číslo", true, WithoutSyntheticSeries<CzechRodneCislo>},
-    {"DE", "IdNr", false, WithoutSyntheticSeries<GermanIdNr>},
-    {"DK", "CPR-nummer", true, WithoutSyntheticSeries<DanishCpr>},
-    {"EE", "isikukood", true, WithoutSyntheticSeries<EstonianIsikukood>},
-    {"ES", "DNI", false, WithoutSyntheticSeries<SpanishDni>},
-    {"FI", "henkilötunnus", true, FinnishHetu},
-    {"FR", "NIR", false, WithoutSyntheticSeries<FrenchNir>},
-    {"GB", "National Insurance number", false, WithoutSyntheticSeries<BritishNino>},
-    {"GL", "CPR-nummer", true, WithoutSyntheticSeries<DanishCpr>},
-    {"HU", "személyi szám", true, WithoutSyntheticSeries<HungarianSzemelyiSzam>},
-    {"IS", "kennitala", true, WithoutSyntheticSeries<IcelandicKennitala>},
-    {"IT", "codice fiscale", false, WithoutSyntheticSeries<ItalianCodiceFiscale>},
-    {"NL", "BSN", false, WithoutSyntheticSeries<DutchBsn>},
-    {"NO", "fødselsnummer", true, NorwegianFodselsnummer},
-    {"NZ", "IRD number", false, WithoutSyntheticSeries<NewZealandIrd>},
-    {"PL", "PESEL", true, WithoutSyntheticSeries<PolishPesel>},
-    {"PT", "NIF", false, WithoutSyntheticSeries<PortugueseNif>},
-    {"SE", "personnummer", true, WithoutSyntheticSeries<SwedishPersonnummer>},
-    {"SI", "EMŠO", true, WithoutSyntheticSeries<SlovenianEmso>},
-    {"TN", "CIN", false, WithoutSyntheticSeries<TunisianCin>},
-    {"UY", "cédula de identidad", false, WithoutSyntheticSeries<UruguayanCedula>},
-    {"US", "SSN", false, WithoutSyntheticSeries<AmericanSsn>},
-    {"ZA", "ID number", false, WithoutSyntheticSeries<SouthAfricanId>},
+    {"AT", "Sozialversicherungsnummer", AnyBirthYear, WithoutSyntheticSeries<AustrianVnr>},
+    {"AU", "TFN", AnyBirthYear, WithoutSyntheticSeries<AustralianTfn>},
+    {"BE", "Rijksregisternummer", CenturyCoded, WithoutSyntheticSeries<BelgianNn>},
+    {"BR", "CPF", AnyBirthYear, WithoutSyntheticSeries<BrazilianCpf>},
+    {"CA", "SIN", AnyBirthYear, WithoutSyntheticSeries<CanadianSin>},
+    {"CH", "AHV-Nummer", AnyBirthYear, WithoutSyntheticSeries<SwissAhv>},
+    {"CY", "TIC", AnyBirthYear, WithoutSyntheticSeries<CypriotTic>},
+    {"CZ", "rodné číslo", CenturyCoded, WithoutSyntheticSeries<CzechRodneCislo>},
+    {"DE", "IdNr", AnyBirthYear, WithoutSyntheticSeries<GermanIdNr>},
+    {"DK", "CPR-nummer", CenturyCoded, WithoutSyntheticSeries<DanishCpr>},
+    {"EE", "isikukood", CenturyCoded, WithoutSyntheticSeries<EstonianIsikukood>},
+    {"ES", "DNI", AnyBirthYear, WithoutSyntheticSeries<SpanishDni>},
+    {"FI", "henkilötunnus", CenturyCoded, FinnishHetu},
+    {"FR", "NIR", TwoDigitYear, WithoutSyntheticSeries<FrenchNir>},
+    {"GB", "National Insurance number", AnyBirthYear, WithoutSyntheticSeries<BritishNino>},
+    {"GL", "CPR-nummer", CenturyCoded, WithoutSyntheticSeries<DanishCpr>},
+    {"HU", "személyi szám", CenturyCoded, WithoutSyntheticSeries<HungarianSzemelyiSzam>},
+    {"IS", "kennitala", CenturyCoded, WithoutSyntheticSeries<IcelandicKennitala>},
+    {"IT", "codice fiscale", AnyBirthYear, WithoutSyntheticSeries<ItalianCodiceFiscale>},
+    {"NL", "BSN", AnyBirthYear, WithoutSyntheticSeries<DutchBsn>},
+    {"NO", "fødselsnummer", CenturyCoded, NorwegianFodselsnummer},
+    {"NZ", "IRD number", AnyBirthYear, WithoutSyntheticSeries<NewZealandIrd>},
+    {"PL", "PESEL", CenturyCoded, WithoutSyntheticSeries<PolishPesel>},
+    {"PT", "NIF", AnyBirthYear, WithoutSyntheticSeries<PortugueseNif>},
+    {"SE", "personnummer", CenturyCoded, WithoutSyntheticSeries<SwedishPersonnummer>},
+    {"SI", "EMŠO", CenturyCoded, WithoutSyntheticSeries<SlovenianEmso>},
+    {"TN", "CIN", AnyBirthYear, WithoutSyntheticSeries<TunisianCin>},
+    {"UY", "cédula de identidad", AnyBirthYear, WithoutSyntheticSeries<UruguayanCedula>},
+    {"US", "SSN", AnyBirthYear, WithoutSyntheticSeries<AmericanSsn>},
+    {"ZA", "ID number", AnyBirthYear, WithoutSyntheticSeries<SouthAfricanId>},
 }};
 
 // Two capital letters as a number below 26 * 26; -1 for anything else.
@@ -747,11 +748,22 @@ TNationalId DrawNationalId(const TPerson& person, Random& random, bool synthetic
                                     std::string(person.countryIso) + "\"");
     TBirth birth{};
     person.birthDate.getDate(&birth.year, &birth.month, &birth.day);
-    if (rule->encodesBirthYear && (birth.year < 1900 || birth.year > 2039))
+    const TBirthYears years = rule->birthYears;
+    if (birth.year < years.first || birth.year > years.last) {
+        const std::string range =
+            years.last == AnyBirthYear.last
+                ? "from " + std::to_string(years.first) + " on"
+                : std::to_string(years.first) + " to " + std::to_string(years.last);
         throw std::invalid_argument("A " + std::string(rule->kind) +
-                                    " can be drawn only for birth years 1900 to 2039, not " +
+                                    " can be drawn only for birth years " + range + ", not " +
                                     std::to_string(birth.year));
+    }
     return {rule->draw(person, birth, random, synthetic).Text(), rule->kind};
+}
+
+TBirthYears NationalIdBirthYears(std::string_view countryIso) {
+    const TCountryRule* rule = FindCountryRule(countryIso);
+    return rule ? rule->birthYears : AnyBirthYear;
 }
 
 bool HasSyntheticSeries(std::string_view countryIso) {
