@@ -44,18 +44,17 @@ std::size_t Columns(const std::string& line) {
 
 } // namespace
 
-std::string ProgressLine(std::uint64_t written, std::uint64_t total, double seconds) {
+std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond) {
     const std::uint64_t percent =
         total == 0 ? 100
                    : static_cast<std::uint64_t>(static_cast<double>(written) * 100.0 /
                                                 static_cast<double>(total));
     std::string line = std::to_string(std::min<std::uint64_t>(percent, 100)) + "%";
-    if (seconds <= 0 || written == 0)
+    if (perSecond <= 0)
         return line;
-    const double rate = static_cast<double>(written) / seconds;
-    line += Dot + Rate(rate) + " records/s";
+    line += Dot + Rate(perSecond) + " records/s";
     if (written < total)
-        line += Dot + TimeLeft(static_cast<double>(total - written) / rate) + " left";
+        line += Dot + TimeLeft(static_cast<double>(total - written) / perSecond) + " left";
     return line;
 }
 
@@ -71,13 +70,24 @@ TProgress::~TProgress() {
 
 void TProgress::Show(std::uint64_t records) {
     const Clock::time_point now = Clock::now();
+    if (!sampled_) {
+        sampled_ = true;
+        sampledAt_ = now;
+        sampledRecords_ = records;
+    }
     const auto interval = shown_ == TShown::OnTerminal ? Clock::duration(TerminalInterval)
                                                        : Clock::duration(LogInterval);
     if (now - start_ < QuietStart || now - lastShown_ < interval || records >= total_)
         return;
     lastShown_ = now;
-    const std::string line =
-        ProgressLine(records, total_, std::chrono::duration<double>(now - start_).count());
+    const double seconds = std::chrono::duration<double>(now - sampledAt_).count();
+    if (seconds > 0) {
+        const double lately = static_cast<double>(records - sampledRecords_) / seconds;
+        perSecond_ = perSecond_ > 0 ? (perSecond_ + lately) / 2 : lately;
+    }
+    sampledAt_ = now;
+    sampledRecords_ = records;
+    const std::string line = ProgressLine(records, total_, perSecond_);
     if (shown_ == TShown::AsLog) {
         std::fprintf(stream_, "%s\n", line.c_str());
     } else {

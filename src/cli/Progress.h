@@ -8,8 +8,8 @@
 namespace tavrinel::cli {
 
 // "41% · 6.2 M records/s · 3 s left": how far a run of `total` records is
-// after `written` of them in `seconds`.
-std::string ProgressLine(std::uint64_t written, std::uint64_t total, double seconds);
+// after `written` of them, going at `perSecond`.
+std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond);
 
 // The progress of a long run on standard error. On a terminal the line is
 // rewritten in place and wiped at the end; in a log (--progress) it is a line
@@ -41,6 +41,13 @@ private:
     std::size_t shownWidth_ = 0;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastShown_ = start_;
+    // The speed is that of the last few lines, from the first block on: the
+    // start of a run, which reads the database and renders each row the
+    // first time, would make the time left far too long for the rest.
+    bool sampled_ = false;
+    Clock::time_point sampledAt_;
+    std::uint64_t sampledRecords_ = 0;
+    double perSecond_ = 0;
 };
 
 } // namespace tavrinel::cli

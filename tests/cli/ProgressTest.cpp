@@ -20,18 +20,19 @@ TEST(ProgressTest, LineGivesHowFarHowFastAndHowLong) {
     const struct {
         std::uint64_t written;
         std::uint64_t total;
-        double seconds;
+        double perSecond;
         const char* line;
     } cases[] = {
-        {6'200'000, 15'000'000, 1.0, "41% · 6.2 M records/s · 2 s left"},
-        {500, 1000, 1.0, "50% · 500 records/s · 1 s left"},
-        {12'000, 1'000'000, 1.0, "1% · 12.0 k records/s · 1 min 23 s left"},
-        {250'000'000, 1'000'000'000'000, 1.0, "0% · 250 M records/s · 1 h 6 min left"},
-        {3'000'000, 3'000'000, 2.0, "100% · 1.5 M records/s"},
-        {0, 10, 1.0, "0%"},
+        {6'200'000, 15'000'000, 6.2e6, "41% · 6.2 M records/s · 2 s left"},
+        {500, 1000, 500, "50% · 500 records/s · 1 s left"},
+        {12'000, 1'000'000, 12'000, "1% · 12.0 k records/s · 1 min 23 s left"},
+        {250'000'000, 1'000'000'000'000, 250e6, "0% · 250 M records/s · 1 h 6 min left"},
+        {3'000'000, 3'000'000, 1.5e6, "100% · 1.5 M records/s"},
+        {1024, 10, 0, "100%"},
+        {0, 10, 0, "0%"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(cli::ProgressLine(c.written, c.total, c.seconds), c.line);
+        EXPECT_EQ(cli::ProgressLine(c.written, c.total, c.perSecond), c.line);
 }
 
 // A run long enough to pass the first second several times over.
