@@ -88,10 +88,35 @@ engine::TRecordPlan PlanOf(const TOptions& options, std::uint64_t seed) {
     return plan;
 }
 
-unsigned ThreadsFor(const TOptions& options) {
-    if (options.threads > 0)
+void Note(const TConsole& console, const std::string& message) {
+    std::fprintf(console.err, "%s: %s\n", Program.c_str(), message.c_str());
+    std::fflush(console.err);
+}
+
+// More threads than cores only share the cores and hold a block each.
+unsigned ThreadsFor(const TOptions& options, const TConsole& console) {
+    const unsigned cores =
+        std::max(1u, console.cores > 0 ? console.cores : std::thread::hardware_concurrency());
+    if (options.threads == 0)
+        return cores;
+    if (options.threads <= cores)
         return options.threads;
-    return std::max(1u, std::thread::hardware_concurrency());
+    if (!options.quiet)
+        Note(console, "--threads " + std::to_string(options.threads) + " is more than the " +
+                          std::to_string(cores) + (cores == 1 ? " core" : " cores") +
+                          " here; using " + std::to_string(cores));
+    return cores;
+}
+
+// A file of some other kind opens as SQLite all the same, and fails only at
+// its first query, with words about a table.
+void RequireNamesDatabase(TSQLConnection& connection, const std::string& path,
+                          const std::string& hint = {}) {
+    const std::vector<std::int64_t> found = connection.Integers(
+        QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = "
+                       "'RNames'"));
+    if (found.empty() || found.front() == 0)
+        throw TRunError(path + " is not a names database (it has no table RNames)" + hint);
 }
 
 // Everything that can fail for want of data happens before the output is
@@ -107,6 +132,8 @@ int Run(const TOptions& options, const TConsole& console) {
         return TRunError(database + ": " + error.what() + hint);
     };
     try {
+        RequireNamesDatabase(connection, database,
+                             options.database.empty() ? "; name one with --database PATH" : "");
         // Tests hand in a stream of their own as standard output.
         engine::TOutputRequest output = options.output;
         output.standardOutput = fileno(console.out);
@@ -119,14 +146,19 @@ int Run(const TOptions& options, const TConsole& console) {
         }
         const engine::TRecordPlan plan =
             PlanOf(options, options.seed ? *options.seed : FreshSeed());
-        TProgress progress(console.err, console.errIsTerminal);
+        const engine::TStretch stretch =
+            engine::ShardOf(options.count, options.shard, options.shards);
+        const TProgress::TShown shown = options.quiet           ? TProgress::TShown::Never
+                                        : console.errIsTerminal ? TProgress::TShown::OnTerminal
+                                        : options.forceProgress ? TProgress::TShown::AsLog
+                                                                : TProgress::TShown::Never;
+        TProgress progress(console.err, shown, stretch.last - stretch.first);
         engine::TWriteSettings settings;
-        settings.threads = ThreadsFor(options);
+        settings.threads = ThreadsFor(options, console);
         settings.progress = [&progress](std::uint64_t written) {
             progress.Written(written);
         };
-        engine::WriteRun(connection, database, plan, output,
-                         engine::ShardOf(options.count, options.shard, options.shards), settings);
+        engine::WriteRun(connection, database, plan, output, stretch, settings);
     } catch (const EDatabaseError& error) {
         throw withHint(error);
     }
@@ -141,12 +173,15 @@ std::string DatabaseVersionLine(const TOptions& options) {
     try {
         TSQLConnection connection(QString::fromStdString(choice.path),
                                   TSQLConnection::TAccess::ReadOnly);
+        RequireNamesDatabase(connection, choice.path);
         const std::vector<std::int64_t> version =
             connection.Integers(QStringLiteral("PRAGMA user_version"));
         return "names database " + std::to_string(version.empty() ? 0 : version.front()) + " (" +
                choice.path + ")\n";
     } catch (const EDatabaseError& error) {
         return "names database: " + choice.path + ": " + error.what() + "\n";
+    } catch (const TRunError& error) {
+        return "names database: " + std::string(error.what()) + "\n";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 #include <QStringList>
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <utility>
 
@@ -76,6 +77,8 @@ const char* const CountAccepted = "a whole number from 1 to 18446744073709551615
 const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615";
 const char* const AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
 const char* const DateAccepted = "a date written YYYY-MM-DD";
+const char* const DelimiterAccepted =
+    "one character other than a quote or a line break, such as ';', ',', '|' or \\t for a tab";
 const char* const ThreadsAccepted = "a whole number from 1 to 1024";
 const char* const BatchAccepted = "a whole number from 1 to 1000000";
 const char* const ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
@@ -209,6 +212,7 @@ std::string AcceptedFor(const std::string& option) {
         {"--with", WithWordsAccepted(", ")},
         {"--age", AgesAccepted},
         {"--as-of", DateAccepted},
+        {"--csv-delimiter", DelimiterAccepted},
         {"--threads", ThreadsAccepted},
         {"--dialect", Alternatives(Dialects, ", ")},
         {"--table", "a table name"},
@@ -223,6 +227,63 @@ std::string AcceptedFor(const std::string& option) {
             return values;
     }
     return {};
+}
+
+// Letters to change, add or remove to turn one word into the other.
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+// The option a mistyped one most likely meant: a slip of a letter or two, or
+// the start of a longer name; empty when none is close.
+std::string ClosestOption(const CLI::App& app, const std::string& typed) {
+    std::string closest;
+    std::size_t best = 3;
+    for (const CLI::Option* option : app.get_options()) {
+        for (const std::string& name : option->get_lnames()) {
+            const std::string candidate = "--" + name;
+            const std::size_t distance = candidate.rfind(typed, 0) == 0 && typed.size() > 3
+                                             ? 1
+                                             : EditDistance(typed, candidate);
+            if (distance < best) {
+                best = distance;
+                closest = candidate;
+            }
+        }
+    }
+    return closest;
+}
+
+bool LooksLikeOption(const std::string& argument) {
+    return argument.size() > 1 && argument[0] == '-' &&
+           !(std::isdigit(static_cast<unsigned char>(argument[1])) != 0);
+}
+
+// What CLI11 left over: an option it does not know, or a word no option took.
+[[noreturn]] void RejectLeftOver(const CLI::App& app, const std::vector<std::string>& leftOver) {
+    for (const std::string& argument : leftOver) {
+        if (!LooksLikeOption(argument))
+            continue;
+        const std::string typed = argument.substr(0, argument.find('='));
+        const std::string closest = ClosestOption(app, typed);
+        throw TUsageError("unknown option " + typed +
+                          (closest.empty() ? "; see --help" : "; did you mean " + closest + "?"));
+    }
+    throw TUsageError("\"" + leftOver.front() +
+                      "\" is not an option or the value of one; see --help");
 }
 
 // CLI11 starts the message of a missing value with the option's name.
@@ -263,6 +324,16 @@ struct TRawOptions {
     std::string batch = "500";
     bool append = false;
     bool replace = false;
+    std::string csvDelimiter = ",";
+    bool csvByteOrderMark = false;
+    bool quiet = false;
+    bool progress = false;
+    // The options the command line gave, each once, by their name ("--count", "-o").
+    std::vector<std::string> given;
+
+    bool Gave(std::string_view option) const {
+        return std::find(given.begin(), given.end(), option) != given.end();
+    }
 };
 
 void Declare(CLI::App& app, TRawOptions& raw) {
@@ -320,8 +391,8 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                    "given_name:first_name,surname:last_name,email; naming a field asks for it")
         ->type_name("FIELD[:NAME],...");
     app.add_option("--threads", raw.threads,
-                   "Threads that make records (default: one per core); the output is the same "
-                   "for every number")
+                   "Threads that make records (default and most: one per core); the output is "
+                   "the same for every number")
         ->type_name("N");
     app.add_option("--shard", raw.shard,
                    "Write only part K of N equal parts of the run; parts 1..N put together are "
@@ -348,10 +419,33 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     app.add_option("--as-of", raw.asOf,
                    "Date on which the ages hold (default: today; set it for reproducible runs)")
         ->type_name("YYYY-MM-DD");
-    app.footer("Categories: " + CategoriesAccepted() +
+    app.add_option("--csv-delimiter", raw.csvDelimiter,
+                   "Field delimiter of --output csv: one character, e.g. ';' or \\t for a tab")
+        ->type_name("C")
+        ->capture_default_str();
+    app.add_flag("--csv-bom", raw.csvByteOrderMark,
+                 "Start --output csv with a UTF-8 byte order mark, for spreadsheets that want one");
+    app.add_flag("--quiet", raw.quiet, "No progress line and no notes on standard error");
+    app.add_flag("--progress", raw.progress,
+                 "Show the progress of long runs even where standard error is not a terminal "
+                 "(a log): a line a second");
+    app.footer("An option given twice takes its last value; --category and --with add up.\n"
+               "Categories: " +
+               CategoriesAccepted() +
                ".\n\"English\" names are the \"Welsh\" "
                "rows, as in the window.\nCountries: " +
-               Joined(CountryNames()) + ".");
+               Joined(CountryNames()) +
+               ".\nExit status: 0 done (also when a reader such as `head` stops reading);\n"
+               "1 the database or the output failed, or --unique found too few names;\n"
+               "2 a bad command line, options that change nothing, an --as-of the run cannot "
+               "give\n  birth dates for, or an output that is the names database;\n"
+               "130 stopped by SIGINT (Ctrl+C), 143 stopped by SIGTERM: the output file stays as "
+               "it was.");
+    // The last value wins, as in most tools; lists add up.
+    for (CLI::Option* option : app.get_options()) {
+        if (option->get_items_expected_max() == 1)
+            option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    }
 }
 
 void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
@@ -430,6 +524,17 @@ std::vector<TField> IdentityFieldsOf(const TRawOptions& raw) {
     return ordered;
 }
 
+// YYYY-MM-DD in digits, whether or not such a day exists.
+bool WrittenAsDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0)
+            return false;
+    }
+    return true;
+}
+
 void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
     const std::optional<TAgeRange> ages = ParseAgeRange(raw.ages);
     if (!ages)
@@ -437,6 +542,8 @@ void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
     people.ages = *ages;
     const std::optional<QDate> asOf =
         raw.asOf.empty() ? QDate::currentDate() : ParseIsoDate(raw.asOf);
+    if (!asOf && WrittenAsDate(raw.asOf))
+        throw TUsageError("--as-of \"" + raw.asOf + "\" is no such day");
     if (!asOf)
         throw TUsageError("--as-of \"" + raw.asOf + "\" is not " + DateAccepted);
     people.asOf = *asOf;
@@ -456,6 +563,88 @@ void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
                                          : engine::TExistingTable::Refuse;
     if (output.format == TOutputFormat::Sqlite && output.path.empty())
         throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
+}
+
+// Control characters spelt out, so that the message stays one line.
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t')
+            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        else
+            shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    return shown;
+}
+
+char DelimiterOf(const std::string& text) {
+    const char delimiter = text == "\\t" ? '\t' : text.size() == 1 ? text[0] : '\0';
+    const auto byte = static_cast<unsigned char>(delimiter);
+    // A quote or a line break inside a field is what the quoting is for.
+    if (byte == 0 || delimiter == '"' || byte > 0x7E || (byte < 0x20 && delimiter != '\t'))
+        throw TUsageError("--csv-delimiter \"" + Visible(text) + "\" is not " + DelimiterAccepted);
+    return delimiter;
+}
+
+// Whether a column comes from an address, which --country decides.
+bool TakesAddresses(const std::vector<engine::TColumn>& columns) {
+    return std::any_of(columns.begin(), columns.end(), [](const engine::TColumn& column) {
+        const TField field = column.field;
+        return engine::InfoOf(field).source == engine::TFieldSource::AddressRow ||
+               field == TField::NationalId || field == TField::NationalIdKind ||
+               field == TField::BankAccount || field == TField::BankAccountKind;
+    });
+}
+
+// Options that would change nothing in this run are refused, so that no one
+// believes they did.
+void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
+    const auto refuse = [](const std::string& option, const std::string& why) {
+        throw TUsageError(option + " changes nothing " + why);
+    };
+    if (raw.Gave("-o") && raw.outputFile.empty())
+        throw TUsageError("-o \"\" names no file; leave -o out to write to standard output");
+    if (options.listing != TListing::None) {
+        for (const std::string& option : raw.given) {
+            if (option != "--list" && option != "--database" && option != "-o" &&
+                option != "--quiet")
+                refuse(option, "with --list, which prints what the database holds; leave it out");
+        }
+        return;
+    }
+    const TOutputFormat format = options.output.format;
+    const struct {
+        const char* option;
+        bool applies;
+        const char* outputs;
+    } formatOptions[] = {
+        {"--dialect", format == TOutputFormat::Sql, "--output sql"},
+        {"--create-table", format == TOutputFormat::Sql, "--output sql"},
+        {"--batch", format == TOutputFormat::Sql, "--output sql"},
+        {"--table", format == TOutputFormat::Sql || format == TOutputFormat::Sqlite,
+         "--output sql or --output sqlite"},
+        {"--append", format == TOutputFormat::Sqlite, "--output sqlite"},
+        {"--replace", format == TOutputFormat::Sqlite, "--output sqlite"},
+        {"--csv-delimiter", format == TOutputFormat::Csv, "--output csv"},
+        {"--csv-bom", format == TOutputFormat::Csv, "--output csv"},
+    };
+    for (const auto& [option, applies, outputs] : formatOptions) {
+        if (raw.Gave(option) && !applies)
+            refuse(option, std::string("here: it applies to ") + outputs + " only");
+    }
+    const std::vector<engine::TColumn> columns =
+        options.columns.empty()
+            ? engine::DefaultColumns(format, options.contact, options.identityFields)
+            : options.columns;
+    if (!options.people.country.empty() && !TakesAddresses(columns)) {
+        if (!options.columns.empty())
+            refuse("--country", "here: no column of --columns comes from an address; name one "
+                                "such as city, telephone or national_id");
+        refuse("--country", "without an address: add --info address, phone or both, or --with "
+                            "national-id, bank-account or phone-e164");
+    }
+    if (raw.quiet && raw.progress)
+        throw TUsageError("--quiet and --progress exclude each other; choose one");
 }
 
 TOptions Interpret(const TRawOptions& raw) {
@@ -489,6 +678,11 @@ TOptions Interpret(const TRawOptions& raw) {
     if (raw.columns)
         options.columns = ColumnsOf(*raw.columns, options.output.format);
     SetDatabaseOutput(options.output, raw);
+    options.output.csv.delimiter = DelimiterOf(raw.csvDelimiter);
+    options.output.csv.byteOrderMark = raw.csvByteOrderMark;
+    options.quiet = raw.quiet;
+    options.forceProgress = raw.progress;
+    RefuseIdleOptions(options, raw);
     RefuseUniqueFieldsNotWritten(options);
     return options;
 }
@@ -501,6 +695,8 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
                  Program);
     TRawOptions raw;
     Declare(app, raw);
+    // Left-over words are answered below, in the program's own words.
+    app.allow_extras();
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
@@ -514,6 +710,12 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
         return line;
     } catch (const CLI::ParseError& error) {
         throw TUsageError(UsageMessage(error));
+    }
+    if (!app.remaining().empty())
+        RejectLeftOver(app, app.remaining());
+    for (const CLI::Option* option : app.get_options()) {
+        if (option->count() > 0)
+            raw.given.push_back(option->get_name());
     }
     return {Interpret(raw), std::nullopt};
 }

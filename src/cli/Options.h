@@ -37,6 +37,10 @@ struct TOptions {
     std::vector<engine::TColumn> columns;
     // 0: one thread per core.
     unsigned threads = 0;
+    // No notes and no progress line; or a progress line even where standard
+    // error is not a terminal.
+    bool quiet = false;
+    bool forceProgress = false;
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
 };

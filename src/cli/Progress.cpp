@@ -1,34 +1,103 @@
 #include "Progress.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace tavrinel::cli {
 
 namespace {
+
 // A run shorter than this shows nothing.
 constexpr auto QuietStart = std::chrono::seconds(1);
-constexpr auto Interval = std::chrono::milliseconds(250);
-constexpr int LineWidth = 60;
+constexpr auto TerminalInterval = std::chrono::milliseconds(250);
+constexpr auto LogInterval = std::chrono::seconds(1);
+const char* const Dot = " \u00B7 ";
+
+std::string Formatted(const char* format, double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+// 850, 12 k, 6.2 M: two or three figures are enough to read at a glance.
+std::string Rate(double perSecond) {
+    if (perSecond >= 1e6)
+        return Formatted(perSecond >= 1e8 ? "%.0f M" : "%.1f M", perSecond / 1e6);
+    if (perSecond >= 1e3)
+        return Formatted(perSecond >= 1e5 ? "%.0f k" : "%.1f k", perSecond / 1e3);
+    return Formatted("%.0f", perSecond);
+}
+
+std::string TimeLeft(double seconds) {
+    const auto whole = static_cast<std::uint64_t>(std::ceil(seconds));
+    if (whole < 60)
+        return std::to_string(whole) + " s";
+    if (whole < 3600)
+        return std::to_string(whole / 60) + " min " + std::to_string(whole % 60) + " s";
+    return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
+}
+
+// The middle dot is one column in two bytes.
+std::size_t Columns(const std::string& line) {
+    return line.size() - static_cast<std::size_t>(std::count(line.begin(), line.end(), '\xB7'));
+}
+
 } // namespace
 
-TProgress::TProgress(std::FILE* terminal, bool enabled) : terminal_(terminal), enabled_(enabled) {}
+std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond) {
+    const std::uint64_t percent =
+        total == 0 ? 100
+                   : static_cast<std::uint64_t>(static_cast<double>(written) * 100.0 /
+                                                static_cast<double>(total));
+    std::string line = std::to_string(std::min<std::uint64_t>(percent, 100)) + "%";
+    if (perSecond <= 0)
+        return line;
+    line += Dot + Rate(perSecond) + " records/s";
+    if (written < total)
+        line += Dot + TimeLeft(static_cast<double>(total - written) / perSecond) + " left";
+    return line;
+}
+
+TProgress::TProgress(std::FILE* stream, TShown shown, std::uint64_t total)
+    : stream_(stream), shown_(shown), total_(total) {}
 
 TProgress::~TProgress() {
-    if (shown_) {
-        std::fprintf(terminal_, "\r%*s\r", LineWidth, "");
-        std::fflush(terminal_);
+    if (shownWidth_ > 0) {
+        std::fprintf(stream_, "\r%*s\r", static_cast<int>(shownWidth_), "");
+        std::fflush(stream_);
     }
 }
 
 void TProgress::Show(std::uint64_t records) {
     const Clock::time_point now = Clock::now();
-    if (now - start_ < QuietStart || now - lastShown_ < Interval)
+    if (!sampled_) {
+        sampled_ = true;
+        sampledAt_ = now;
+        sampledRecords_ = records;
+    }
+    const auto interval = shown_ == TShown::OnTerminal ? Clock::duration(TerminalInterval)
+                                                       : Clock::duration(LogInterval);
+    if (now - start_ < QuietStart || now - lastShown_ < interval || records >= total_)
         return;
     lastShown_ = now;
-    shown_ = true;
-    const double seconds = std::chrono::duration<double>(now - start_).count();
-    std::fprintf(terminal_, "\r%-*s", LineWidth, "");
-    std::fprintf(terminal_, "\r%llu records written, %.0f records/s",
-                 static_cast<unsigned long long>(records), static_cast<double>(records) / seconds);
-    std::fflush(terminal_);
+    const double seconds = std::chrono::duration<double>(now - sampledAt_).count();
+    if (seconds > 0) {
+        const double lately = static_cast<double>(records - sampledRecords_) / seconds;
+        perSecond_ = perSecond_ > 0 ? (perSecond_ + lately) / 2 : lately;
+    }
+    sampledAt_ = now;
+    sampledRecords_ = records;
+    const std::string line = ProgressLine(records, total_, perSecond_);
+    if (shown_ == TShown::AsLog) {
+        std::fprintf(stream_, "%s\n", line.c_str());
+    } else {
+        // Spaces cover what a longer line before left.
+        const std::size_t width = Columns(line);
+        std::fprintf(stream_, "\r%s%*s", line.c_str(),
+                     static_cast<int>(shownWidth_ > width ? shownWidth_ - width : 0), "");
+        shownWidth_ = std::max(shownWidth_, width);
+    }
+    std::fflush(stream_);
 }
 
 } // namespace tavrinel::cli

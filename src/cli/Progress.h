@@ -3,21 +3,29 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 
 namespace tavrinel::cli {
 
-// A progress line on a terminal for long runs: records written and records
-// per second, rewritten in place and wiped at the end. Silent when disabled.
+// "41% · 6.2 M records/s · 3 s left": how far a run of `total` records is
+// after `written` of them, going at `perSecond`.
+std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond);
+
+// The progress of a long run on standard error. On a terminal the line is
+// rewritten in place and wiped at the end; in a log (--progress) it is a line
+// a second. Runs shorter than a second show nothing.
 class TProgress {
 public:
-    TProgress(std::FILE* terminal, bool enabled);
+    enum class TShown { Never, OnTerminal, AsLog };
+
+    TProgress(std::FILE* stream, TShown shown, std::uint64_t total);
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
 
-    // Called after each block of records; shows at most four times a second.
+    // Called after each block of records with the records written so far.
     void Written(std::uint64_t records) {
-        if (enabled_)
+        if (shown_ != TShown::Never)
             Show(records);
     }
 
@@ -26,11 +34,20 @@ private:
 
     void Show(std::uint64_t records);
 
-    std::FILE* terminal_;
-    bool enabled_;
-    bool shown_ = false;
+    std::FILE* stream_;
+    TShown shown_;
+    std::uint64_t total_;
+    // Columns of the line on the terminal, to wipe.
+    std::size_t shownWidth_ = 0;
     Clock::time_point start_ = Clock::now();
     Clock::time_point lastShown_ = start_;
+    // The speed is that of the last few lines, from the first block on: the
+    // start of a run, which reads the database and renders each row the
+    // first time, would make the time left far too long for the rest.
+    bool sampled_ = false;
+    Clock::time_point sampledAt_;
+    std::uint64_t sampledRecords_ = 0;
+    double perSecond_ = 0;
 };
 
 } // namespace tavrinel::cli

@@ -25,6 +25,14 @@ public:
     explicit TRunError(const std::string& message) : TExitError(message, 1) {}
 };
 
+// The options ask for what the run cannot give (birth dates before the year
+// 1, identity numbers for birth years their country cannot encode), found
+// before anything is written. Exit status 2, as for a bad command line.
+class TRequestRefused : public TExitError {
+public:
+    explicit TRequestRefused(const std::string& message) : TExitError(message, 2) {}
+};
+
 // The output would overwrite the file the run reads from. Exit status 2.
 class TOutputRefused : public TExitError {
 public:

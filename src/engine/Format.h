@@ -60,8 +60,16 @@ struct TSqlSettings {
     std::uint64_t batch = 500;
 };
 
+// What only CSV output reads. Spreadsheets in many locales expect ';' between
+// fields, and some read a file as UTF-8 only when it starts with a BOM.
+struct TCsvSettings {
+    char delimiter = ',';
+    bool byteOrderMark = false;
+};
+
 std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns);
-std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns);
+std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns,
+                                       const TCsvSettings& settings = {});
 std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns, TJsonLayout layout);
 // `count` is the number of records of the whole run: the last INSERT ends with it.
 std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
@@ -69,11 +77,11 @@ std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
 // Each value as it is, for targets that take typed values (SqliteFormat.h).
 std::unique_ptr<TFormat> MakeValuesFormat();
 
-// Shared by the formats: a CSV field, quoted when it holds a comma, a quote or
-// a line break; the inside of a JSON string literal, with every control
+// Shared by the formats: a CSV field, quoted when it holds the delimiter, a
+// quote or a line break; the inside of a JSON string literal, with every control
 // character escaped and the Unicode line and paragraph separators too, so
 // that no value can break a line.
-std::string CsvField(std::string_view value);
+std::string CsvField(std::string_view value, char delimiter = ',');
 void AppendJsonEscaped(std::string& out, std::string_view value);
 
 } // namespace tavrinel::engine

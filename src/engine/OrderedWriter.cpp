@@ -20,6 +20,10 @@ namespace {
 constexpr std::size_t BlockBytes = std::size_t(512) << 10;
 constexpr std::uint64_t FirstBlockRecords = 1024;
 constexpr std::uint64_t MaxBlockRecords = 1 << 16;
+// Each thread holds a block of its own while it works, so the threads are
+// capped to keep a run's memory bounded whatever it asks for: well past the
+// point where the one writing thread, not the making ones, sets the pace.
+constexpr unsigned MaxThreads = 64;
 
 // Emptied for the next records, with room for a block and a little more, so
 // that it never grows by doubling.
@@ -68,11 +72,12 @@ public:
     TParallelWriter(const TRecordSource& source, const TStretch& stretch,
                     const TWriteSettings& settings, TBlockSink& sink)
         : source_(source), stretch_(stretch), settings_(settings), sink_(sink),
-          slots_(settings.threads + 1), next_(stretch.first) {}
+          threads_(std::min(settings.threads, MaxThreads)), slots_(threads_ + 1),
+          next_(stretch.first) {}
 
     void Run() {
         std::vector<std::jthread> workers;
-        for (unsigned i = 0; i < settings_.threads; ++i)
+        for (unsigned i = 0; i < threads_; ++i)
             workers.emplace_back([this] { Work(); });
         try {
             WriteInOrder();
@@ -156,6 +161,7 @@ private:
     const TStretch& stretch_;
     const TWriteSettings& settings_;
     TBlockSink& sink_;
+    const unsigned threads_;
     std::vector<TSlot> slots_;
 
     std::mutex mutex_;

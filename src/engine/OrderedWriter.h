@@ -38,7 +38,8 @@ public:
 };
 
 struct TWriteSettings {
-    // Threads that make records; the bytes are the same for every number.
+    // Threads that make records, at most 64; the bytes are the same for
+    // every number.
     unsigned threads = 1;
     // Told the number of records written so far, after each block.
     std::function<void(std::uint64_t)> progress;

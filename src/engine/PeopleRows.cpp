@@ -6,6 +6,8 @@
 #include "store/SQLConnection.h"
 #include "store/Schema.h"
 
+#include <algorithm>
+
 namespace tavrinel::engine {
 
 namespace {
@@ -52,6 +54,19 @@ void TPeopleRows::ReadCountryCodes() {
     for (bool more = !rows.IsEmpty(); more; more = rows.Next())
         countryCodes_.insert(rows.FieldByName(QStringLiteral("Country")).AsString(),
                              rows.FieldByName(QStringLiteral("IsoCode")).AsString().toStdString());
+}
+
+std::vector<std::pair<QString, std::string>> TPeopleRows::CountriesDrawn() const {
+    std::vector<std::pair<QString, std::string>> countries;
+    if (!filter_.country.empty()) {
+        const QString country = QString::fromStdString(filter_.country);
+        countries.emplace_back(country, IsoCodeOf(country));
+        return countries;
+    }
+    for (auto code = countryCodes_.cbegin(); code != countryCodes_.cend(); ++code)
+        countries.emplace_back(code.key(), code.value());
+    std::sort(countries.begin(), countries.end());
+    return countries;
 }
 
 void TPeopleRows::MakeTables(TRowTable::TRender renderName, TRowTable::TRender renderAddress) {

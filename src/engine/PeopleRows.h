@@ -13,6 +13,8 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tavrinel::engine {
 
@@ -51,6 +53,9 @@ public:
     bool E164Joined() const { return e164Joined_; }
     // The ISO 3166-1 code of a country as the addresses spell it.
     std::string IsoCodeOf(const QString& country) const { return countryCodes_.value(country); }
+    // The countries the addresses come from, with their ISO codes, for runs
+    // that asked for country codes; in the order of their names.
+    std::vector<std::pair<QString, std::string>> CountriesDrawn() const;
 
     // Every matching name row in rowid order, numbered as the table numbers them.
     void ForEachName(const std::function<void(const TFieldReader&)>& visit) const;

@@ -1,6 +1,8 @@
 #include "RecordSource.h"
 
+#include "Errors.h"
 #include "RecordKey.h"
+#include "generation/NationalIds.h"
 #include "generation/Transliteration.h"
 
 #include <QHash>
@@ -96,6 +98,31 @@ std::string RowValue(TField field, const TRowContext& row) {
     return info.fromRow(row);
 }
 
+// What would give a --unique run more distinct names, after its shortfall.
+std::string MoreNamesHint(const TRecordPlan& plan) {
+    std::string more;
+    const auto add = [&more](const char* way) {
+        more += (more.empty() ? "" : ", ") + std::string(way);
+    };
+    if (!plan.people.categories.empty())
+        add("more categories (or no --category)");
+    if (plan.people.gender != TGenderFilter::Either)
+        add("--gender either");
+    if (plan.nameLayout == TNameLayout::First || plan.nameLayout == TNameLayout::Last)
+        add("--name-format full");
+    const std::string withoutUnique =
+        "leave out --unique (--unique-fields email keeps e-mail addresses unique without unique "
+        "names)";
+    return more.empty() ? "; for more records, " + withoutUnique
+                        : "; more names come with " + more + "; or " + withoutUnique;
+}
+
+// "--as-of 2026-12-15 with --age 18-80", as the run was asked.
+std::string AsOfAndAges(const TPeopleFilter& people) {
+    return "--as-of " + IsoDate(people.asOf) + " with --age " + std::to_string(people.ages.min) +
+           "-" + std::to_string(people.ages.max);
+}
+
 } // namespace
 
 TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
@@ -104,8 +131,10 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
       columns_(plan.columns, format, plan.uniqueFields.phone),
       nameFormat_(NameFormatOf(plan.nameLayout)), birthDates_(plan.people.ages, plan.people.asOf),
       rows_(database, plan.people, RowsWanted(columns_), databaseName) {
+    CheckBirthYears();
     rows_.MakeTables([this](const TFieldReader& field) { return RenderName(field); },
                      [this](const TFieldReader& field) { return RenderAddress(field); });
+    CheckNationalIdBirthYears();
     if (columns_.NeedsIdentityNumbers())
         identityNumbers_ = std::make_unique<TIdentityNumbers>(database, plan.syntheticIds);
     drawSettings_ = {plan.seed,
@@ -128,13 +157,62 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
     }
     if (!plan.unique)
         return;
-    unique_.emplace(rows_, nameFormat_, plan.seed, plan.count);
+    unique_.emplace(rows_, nameFormat_, plan.seed, plan.count, MoreNamesHint(plan));
     if (columns_.Wants(TField::Email) || columns_.Wants(TField::Username)) {
         unique_->MakeUserNames(rows_.Names(), columns_.NameFields().size());
     }
 }
 
 TRecordSource::~TRecordSource() = default;
+
+// Birth dates are written with a year from 1 on; an earlier one has no
+// ISO 8601 form that readers take.
+void TRecordSource::CheckBirthYears() const {
+    if (!columns_.Wants(TField::Birthdate) && !columns_.WantsNationalId())
+        return;
+    if (birthDates_.Earliest().year() >= 1)
+        return;
+    // The earliest birth date is a day after MAX + 1 years before the as-of date.
+    throw TRequestRefused(AsOfAndAges(plan_.people) +
+                          " gives birth dates before the year 1; choose an --as-of from the year " +
+                          std::to_string(plan_.people.ages.max + 2) + " on");
+}
+
+// Each country's number holds the birth years it can: every birth date the
+// ages can give must fit the numbers of every country the run draws from.
+void TRecordSource::CheckNationalIdBirthYears() const {
+    if (!columns_.WantsNationalId())
+        return;
+    const int earliest = birthDates_.Earliest().year();
+    const int latest = birthDates_.Latest().year();
+    TBirthYears fit = AnyBirthYear;
+    std::string limited;
+    for (const auto& [country, iso] : rows_.CountriesDrawn()) {
+        const TBirthYears years = NationalIdBirthYears(iso);
+        fit = {std::max(fit.first, years.first), std::min(fit.last, years.last)};
+        if (earliest < years.first || latest > years.last)
+            limited += (limited.empty() ? "" : ", ") + country.toStdString();
+    }
+    if (limited.empty())
+        return;
+    const TAgeRange ages = plan_.people.ages;
+    const std::string years = fit.last == AnyBirthYear.last
+                                  ? "from " + std::to_string(fit.first) + " on"
+                                  : std::to_string(fit.first) + " to " + std::to_string(fit.last);
+    // Whole as-of years whose every day gives birth years inside the fit.
+    const int firstAsOf = fit.first + ages.max + 1;
+    const int lastAsOf = fit.last == AnyBirthYear.last ? AnyBirthYear.last : fit.last + ages.min;
+    const std::string choose =
+        firstAsOf > lastAsOf ? "narrow --age"
+        : lastAsOf == AnyBirthYear.last
+            ? "choose an --as-of from the year " + std::to_string(firstAsOf) + " on"
+            : "choose an --as-of in the years " + std::to_string(firstAsOf) + " to " +
+                  std::to_string(lastAsOf);
+    throw TRequestRefused(AsOfAndAges(plan_.people) + " gives birth years " +
+                          std::to_string(earliest) + " to " + std::to_string(latest) +
+                          ", but the national ids of " + limited + " can hold only birth years " +
+                          years + "; " + choose);
+}
 
 // A row keeps its columns' values, rendered, and after them the facts the
 // drawn fields read: the romanised given name and surname and the gender of

@@ -45,6 +45,8 @@ private:
     TDraw Draw(std::uint64_t index) const;
     std::vector<std::string> RenderValues(const std::vector<TField>& fields,
                                           const TRowContext& row) const;
+    void CheckBirthYears() const;
+    void CheckNationalIdBirthYears() const;
     TRowFacts FactsOf(TPackedValues name, TPackedValues address) const;
     // Where a block's records make their drawn values.
     struct TRecordRoom {

@@ -18,9 +18,10 @@ class TRowTable;
 
 class TUniqueLines {
 public:
-    // Raises TRunError when fewer distinct lines than `count` match.
+    // Raises TRunError when fewer distinct lines than `count` match, its
+    // message ending with `moreHint`, what would give more.
     TUniqueLines(const TPeopleRows& rows, TNameFormat format, std::uint64_t seed,
-                 std::uint64_t count);
+                 std::uint64_t count, const std::string& moreHint);
 
     // The line of record `index`, and the row of a line: the line's own key
     // picks which of its rows shows it.

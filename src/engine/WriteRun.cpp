@@ -32,7 +32,7 @@ std::unique_ptr<TFormat> MakeFormat(const TOutputRequest& output,
     case TOutputFormat::Text:
         return MakeTextFormat(columns);
     case TOutputFormat::Csv:
-        return MakeCsvFormat(columns);
+        return MakeCsvFormat(columns, output.csv);
     case TOutputFormat::Json:
         return MakeJsonFormat(columns, output.jsonLayout);
     case TOutputFormat::Sql:

@@ -20,6 +20,7 @@ struct TOutputRequest {
     TOutputFormat format = TOutputFormat::Text;
     TJsonLayout jsonLayout = TJsonLayout::Array;
     TSqlSettings sql;
+    TCsvSettings csv;
     // With SQLite output: what to do when the table is in the file already.
     TExistingTable existingTable = TExistingTable::Refuse;
     // Empty: the descriptor `standardOutput` (SQLite output needs a file).

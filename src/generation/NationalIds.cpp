@@ -871,7 +871,7 @@ struct TFrenchPlace {
     bool corsican;
 };
 
-TFrenchPlace RequireFrenchPlace(const TPerson& person, const TBirth& birth) {
+TFrenchPlace RequireFrenchPlace(const TPerson& person) {
     const std::string_view place = person.placeCode;
     const bool corsican =
         place.size() == 5 && place[0] == '2' && (place[1] == 'A' || place[1] == 'B');
@@ -879,10 +879,6 @@ TFrenchPlace RequireFrenchPlace(const TPerson& person, const TBirth& birth) {
         throw std::invalid_argument(
             "A French NIR needs the INSEE code of the birth commune, not \"" + std::string(place) +
             "\"");
-    // Two digits hold the year only from year 1 on.
-    if (birth.year < 1)
-        throw std::invalid_argument("A NIR can be drawn only for birth years from 1 on, not " +
-                                    std::to_string(birth.year));
     return {place, corsican};
 }
 
@@ -909,7 +905,7 @@ TNumberText FrenchNirOf(const TPerson& person, const TBirth& birth, const TFrenc
 }
 
 TNumberText FrenchNir(const TPerson& person, const TBirth& birth, Random& random) {
-    const TFrenchPlace place = RequireFrenchPlace(person, birth);
+    const TFrenchPlace place = RequireFrenchPlace(person);
     return FrenchNirOf(person, birth, place, Between(random, 1, 999));
 }
 
@@ -918,7 +914,7 @@ TNumberText FrenchNir(const TPerson& person, const TBirth& birth, Random& random
 constexpr std::uint64_t frenchSerials = 999 / 31;
 
 TNumberText FrenchNirOfSerial(const TPerson& person, const TBirth& birth, std::uint64_t serial) {
-    const TFrenchPlace place = RequireFrenchPlace(person, birth);
+    const TFrenchPlace place = RequireFrenchPlace(person);
     const auto day = static_cast<std::uint64_t>(birth.day - 1);
     return FrenchNirOf(person, birth, place, day * frenchSerials + serial + 1);
 }
@@ -1311,76 +1307,81 @@ constexpr TSerialSpace PerBirthDate(std::uint64_t count, int yearCycle = 0) {
 struct TCountryRule {
     std::string_view iso;
     std::string_view kind;
-    bool encodesBirthYear;
+    TBirthYears birthYears;
     TDraw draw;
     TOfSerial ofSerial;
     TSerialSpace serials;
 };
 
+// Numbers whose digits give the century as well as the year.
+constexpr TBirthYears CenturyCoded = {1900, 2039};
+// Two digits hold the year only from year 1 on.
+constexpr TBirthYears TwoDigitYear = {1, AnyBirthYear.last};
+
 constexpr std::array<TCountryRule, 30> countryRules = {{
-    {"AT", "Sozialversicherungsnummer", false, WithoutSyntheticSeries<AustrianVnr>,
+    {"AT", "Sozialversicherungsnummer", AnyBirthYear, WithoutSyntheticSeries<AustrianVnr>,
      WholeBySerial<AustrianVnrOfSerial>, PerBirthDate(austrianSerials, 100)},
-    {"AU", "TFN", false, WithoutSyntheticSeries<AustralianTfn>,
+    {"AU", "TFN", AnyBirthYear, WithoutSyntheticSeries<AustralianTfn>,
      WholeBySerial<AustralianTfnOfSerial>, InAll(australianSerials)},
-    {"BE", "Rijksregisternummer", true, WithoutSyntheticSeries<BelgianNn>,
+    {"BE", "Rijksregisternummer", CenturyCoded, WithoutSyntheticSeries<BelgianNn>,
      WholeBySerial<BelgianNnOfSerial>, PerBirthDate(belgianSerials)},
-    {"BR", "CPF", false, WithoutSyntheticSeries<BrazilianCpf>, WholeBySerial<BrazilianCpfOfSerial>,
+    {"BR", "CPF", AnyBirthYear, WithoutSyntheticSeries<BrazilianCpf>, WholeBySerial<BrazilianCpfOfSerial>,
      InAll(brazilianSerials)},
-    {"CA", "SIN", false, WithoutSyntheticSeries<CanadianSin>, WholeBySerial<CanadianSinOfSerial>,
+    {"CA", "SIN", AnyBirthYear, WithoutSyntheticSeries<CanadianSin>, WholeBySerial<CanadianSinOfSerial>,
      InAll(canadianSerials)},
-    {"CH", "AHV-Nummer", false, WithoutSyntheticSeries<SwissAhv>, WholeBySerial<SwissAhvOfSerial>,
+    {"CH", "AHV-Nummer", AnyBirthYear, WithoutSyntheticSeries<SwissAhv>, WholeBySerial<SwissAhvOfSerial>,
      InAll(swissSerials)},
-    {"CY", "TIC", false, WithoutSyntheticSeries<CypriotTic>, WholeBySerial<CypriotTicOfSerial>,
+    {"CY", "TIC", AnyBirthYear, WithoutSyntheticSeries<CypriotTic>, WholeBySerial<CypriotTicOfSerial>,
      InAll(cypriotSerials)},
-    {"CZ", "rodné číslo", true, WithoutSyntheticSeries<CzechRodneCislo>,
+    {"CZ", "rodné číslo", CenturyCoded, WithoutSyntheticSeries<CzechRodneCislo>,
      WholeBySerial<CzechRodneCisloOfSerial>, PerBirthDate(czechSerials)},
-    {"DE", "IdNr", false, WithoutSyntheticSeries<GermanIdNr>, WholeBySerial<GermanIdNrOfSerial>,
+    {"DE", "IdNr", AnyBirthYear, WithoutSyntheticSeries<GermanIdNr>, WholeBySerial<GermanIdNrOfSerial>,
      InAll(germanSerials)},
-    {"DK", "CPR-nummer", true, WithoutSyntheticSeries<DanishCpr>, WholeBySerial<DanishCprOfSerial>,
+    {"DK", "CPR-nummer", CenturyCoded, WithoutSyntheticSeries<DanishCpr>, WholeBySerial<DanishCprOfSerial>,
      PerBirthDate(danishSerials)},
-    {"EE", "isikukood", true, WithoutSyntheticSeries<EstonianIsikukood>,
+    {"EE", "isikukood", CenturyCoded, WithoutSyntheticSeries<EstonianIsikukood>,
      WholeBySerial<EstonianIsikukoodOf>, PerBirthDate(estonianSerials)},
-    {"ES", "DNI", false, WithoutSyntheticSeries<SpanishDni>, WholeBySerial<SpanishDniOfSerial>,
+    {"ES", "DNI", AnyBirthYear, WithoutSyntheticSeries<SpanishDni>, WholeBySerial<SpanishDniOfSerial>,
      InAll(spanishSerials)},
     {"FI",
      "henkilötunnus",
-     true,
+     CenturyCoded,
      FinnishHetu,
      FinnishHetuOfSerial,
      {finnishSerials, finnishTestSerials, true, 0}},
-    {"FR", "NIR", false, WithoutSyntheticSeries<FrenchNir>, WholeBySerial<FrenchNirOfSerial>,
+    {"FR", "NIR", TwoDigitYear, WithoutSyntheticSeries<FrenchNir>, WholeBySerial<FrenchNirOfSerial>,
      PerBirthDate(frenchSerials, 100)},
-    {"GB", "National Insurance number", false, WithoutSyntheticSeries<BritishNino>,
+    {"GB", "National Insurance number", AnyBirthYear, WithoutSyntheticSeries<BritishNino>,
      BritishNinoOfSerial, InAll(britishSerials)},
-    {"GL", "CPR-nummer", true, WithoutSyntheticSeries<DanishCpr>, WholeBySerial<DanishCprOfSerial>,
+    {"GL", "CPR-nummer", CenturyCoded, WithoutSyntheticSeries<DanishCpr>, WholeBySerial<DanishCprOfSerial>,
      PerBirthDate(danishSerials)},
-    {"HU", "személyi szám", true, WithoutSyntheticSeries<HungarianSzemelyiSzam>,
+    {"HU", "személyi szám", CenturyCoded, WithoutSyntheticSeries<HungarianSzemelyiSzam>,
      WholeBySerial<HungarianSzemelyiSzamOfSerial>, PerBirthDate(hungarianSerials)},
-    {"IS", "kennitala", true, WithoutSyntheticSeries<IcelandicKennitala>,
+    {"IS", "kennitala", CenturyCoded, WithoutSyntheticSeries<IcelandicKennitala>,
      WholeBySerial<IcelandicKennitalaOfSerial>, PerBirthDate(icelandicSerials)},
-    {"IT", "codice fiscale", false, WithoutSyntheticSeries<ItalianCodiceFiscale>,
+    {"IT", "codice fiscale", AnyBirthYear, WithoutSyntheticSeries<ItalianCodiceFiscale>,
      WholeBySerial<ItalianCodiceFiscaleOfSerial>, PerBirthDate(italianSerials, 100)},
-    {"NL", "BSN", false, WithoutSyntheticSeries<DutchBsn>, WholeBySerial<DutchBsnOfSerial>,
+    {"NL", "BSN", AnyBirthYear, WithoutSyntheticSeries<DutchBsn>, WholeBySerial<DutchBsnOfSerial>,
      InAll(dutchSerials)},
-    {"NO", "fødselsnummer", true, NorwegianFodselsnummer, NorwegianFodselsnummerOfSerial,
+    {"NO", "fødselsnummer", CenturyCoded, NorwegianFodselsnummer, NorwegianFodselsnummerOfSerial,
      PerBirthDate(norwegianSerials)},
-    {"NZ", "IRD number", false, WithoutSyntheticSeries<NewZealandIrd>,
+    {"NZ", "IRD number", AnyBirthYear, WithoutSyntheticSeries<NewZealandIrd>,
      WholeBySerial<NewZealandIrdOfSerial>, InAll(newZealandSerials)},
-    {"PL", "PESEL", true, WithoutSyntheticSeries<PolishPesel>, WholeBySerial<PolishPeselOfSerial>,
+    {"PL", "PESEL", CenturyCoded, WithoutSyntheticSeries<PolishPesel>, WholeBySerial<PolishPeselOfSerial>,
      PerBirthDate(polishSerials)},
-    {"PT", "NIF", false, WithoutSyntheticSeries<PortugueseNif>,
+    {"PT", "NIF", AnyBirthYear, WithoutSyntheticSeries<PortugueseNif>,
      WholeBySerial<PortugueseNifOfSerial>, InAll(portugueseSerials)},
-    {"SE", "personnummer", true, WithoutSyntheticSeries<SwedishPersonnummer>,
+    {"SE", "personnummer", CenturyCoded, WithoutSyntheticSeries<SwedishPersonnummer>,
      WholeBySerial<SwedishPersonnummerOfSerial>, PerBirthDate(swedishSerials)},
-    {"SI", "EMŠO", true, WithoutSyntheticSeries<SlovenianEmso>,
+    {"SI", "EMŠO", CenturyCoded, WithoutSyntheticSeries<SlovenianEmso>,
      WholeBySerial<SlovenianEmsoOfSerial>, PerBirthDate(slovenianSerials)},
-    {"TN", "CIN", false, WithoutSyntheticSeries<TunisianCin>, WholeBySerial<TunisianCinOfSerial>,
+    {"TN", "CIN", AnyBirthYear, WithoutSyntheticSeries<TunisianCin>, WholeBySerial<TunisianCinOfSerial>,
      InAll(tunisianSerials)},
-    {"UY", "cédula de identidad", false, WithoutSyntheticSeries<UruguayanCedula>,
+    {"UY", "cédula de identidad", AnyBirthYear, WithoutSyntheticSeries<UruguayanCedula>,
      WholeBySerial<UruguayanCedulaOfSerial>, InAll(uruguayanSerials)},
-    {"US", "SSN", false, WithoutSyntheticSeries<AmericanSsn>, WholeBySerial<AmericanSsnOfSerial>,
+    {"US", "SSN", AnyBirthYear, WithoutSyntheticSeries<AmericanSsn>, WholeBySerial<AmericanSsnOfSerial>,
      InAll(americanSerials)},
-    {"ZA", "ID number", false, WithoutSyntheticSeries<SouthAfricanId>,
+    {"ZA", "ID number", AnyBirthYear, WithoutSyntheticSeries<SouthAfricanId>,
      WholeBySerial<SouthAfricanIdOfSerial>, PerBirthDate(southAfricanSerials, 100)},
 }};
 
@@ -1415,10 +1416,16 @@ const TCountryRule& RequireCountryRule(std::string_view iso) {
 TBirth RequireBirth(const TCountryRule& rule, const TPerson& person) {
     TBirth birth{};
     person.birthDate.getDate(&birth.year, &birth.month, &birth.day);
-    if (rule.encodesBirthYear && (birth.year < 1900 || birth.year > 2039))
+    const TBirthYears years = rule.birthYears;
+    if (birth.year < years.first || birth.year > years.last) {
+        const std::string range =
+            years.last == AnyBirthYear.last
+                ? "from " + std::to_string(years.first) + " on"
+                : std::to_string(years.first) + " to " + std::to_string(years.last);
         throw std::invalid_argument("A " + std::string(rule.kind) +
-                                    " can be drawn only for birth years 1900 to 2039, not " +
+                                    " can be drawn only for birth years " + range + ", not " +
                                     std::to_string(birth.year));
+    }
     return birth;
 }
 
@@ -1449,6 +1456,11 @@ TNationalId NationalIdOfSerial(const TPerson& person, std::uint64_t serial, Rand
                                 std::string(rule.kind) + " is beyond its " + std::to_string(count) +
                                 " numbers");
     return {rule.ofSerial(person, birth, serial, random, synthetic).Text(), rule.kind};
+}
+
+TBirthYears NationalIdBirthYears(std::string_view countryIso) {
+    const TCountryRule* rule = FindCountryRule(countryIso);
+    return rule ? rule->birthYears : AnyBirthYear;
 }
 
 bool HasSyntheticSeries(std::string_view countryIso) {

@@ -63,6 +63,16 @@ std::optional<TNationalIdSerials> NationalIdSerials(std::string_view countryIso,
 // serial beyond the count.
 TNationalId NationalIdOfSerial(const TPerson& person, std::uint64_t serial, Random& random,
                                bool synthetic);
+// The birth years a country's number can be drawn for: numbers that encode the
+// century know 1900 to 2039 only, a number with a two-digit year any year from
+// 1 on. Limits set wide apart for a number that holds no birth year.
+struct TBirthYears {
+    int first;
+    int last;
+};
+inline constexpr TBirthYears AnyBirthYear = {-1000000, 1000000};
+// AnyBirthYear, too, for a country without a known number.
+TBirthYears NationalIdBirthYears(std::string_view countryIso);
 
 // True for Norway and Finland, whose registers keep a series for test persons.
 bool HasSyntheticSeries(std::string_view countryIso);

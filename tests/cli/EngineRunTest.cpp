@@ -12,9 +12,10 @@ namespace {
 
 const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
 
+// On as many cores as the threads the tests ask for, whatever this machine has.
 GenerateRun Bundled(std::vector<std::string> arguments) {
     arguments.insert(arguments.end(), {"--database", BundledDatabase, "--as-of", "2026-12-15"});
-    return Generate(arguments);
+    return Generate(arguments, 64);
 }
 
 std::vector<std::string> With(std::vector<std::string> arguments,
@@ -65,9 +66,11 @@ TEST(EngineRunTest, EveryThreadCountWritesTheSameBytes) {
         const auto base = With(variant, {"--output", "jsonl", "--seed", "5", "--count", "6000"});
         const GenerateRun one = Bundled(With(base, {"--threads", "1"}));
         ASSERT_EQ(one.status, 0) << one.err;
-        for (const char* threads : {"2", "7"})
-            EXPECT_EQ(Bundled(With(base, {"--threads", threads})).out, one.out)
-                << variant.front() << " with " << threads << " threads";
+        for (const char* threads : {"2", "7"}) {
+            const GenerateRun many = Bundled(With(base, {"--threads", threads}));
+            EXPECT_EQ(many.err, "");
+            EXPECT_EQ(many.out, one.out) << variant.front() << " with " << threads << " threads";
+        }
     }
 }
 

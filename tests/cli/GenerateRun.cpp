@@ -33,7 +33,7 @@ QStringList GenerateRun::Lines() const {
     return lines;
 }
 
-GenerateRun Generate(const std::vector<std::string>& arguments) {
+GenerateRun Generate(const std::vector<std::string>& arguments, unsigned cores) {
     std::vector<const char*> argv{"tavrinel-generate"};
     for (const std::string& argument : arguments)
         argv.push_back(argument.c_str());
@@ -42,8 +42,8 @@ GenerateRun Generate(const std::vector<std::string>& arguments) {
     if (!out || !err)
         throw std::runtime_error("cannot create temporary files");
     GenerateRun run;
-    run.status =
-        cli::RunGenerate(static_cast<int>(argv.size()), argv.data(), {out.get(), err.get(), false});
+    run.status = cli::RunGenerate(static_cast<int>(argv.size()), argv.data(),
+                                  {out.get(), err.get(), false, cores});
     run.out = Contents(out.get());
     run.err = Contents(err.get());
     return run;

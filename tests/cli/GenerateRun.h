@@ -16,6 +16,7 @@ struct GenerateRun {
     QStringList Lines() const;
 };
 
-GenerateRun Generate(const std::vector<std::string>& arguments);
+// `cores`: the cores the run is told the machine has; 0 for the real count.
+GenerateRun Generate(const std::vector<std::string>& arguments, unsigned cores = 0);
 
 } // namespace tavrinel::testing

@@ -144,6 +144,11 @@ TEST_F(GenerateTest, UniqueNamesUntilTheyRunOut) {
         Fixture({"--unique", "--name-format", "first", "--count", "5", "-o", Path("unique.txt")});
     EXPECT_EQ(tooMany.status, 1);
     EXPECT_NE(tooMany.err.find("only 4 distinct names"), std::string::npos) << tooMany.err;
+    // What would give more: the whole names, or records without unique names.
+    EXPECT_NE(tooMany.err.find("; more names come with --name-format full; or leave out --unique "
+                               "(--unique-fields email keeps e-mail addresses unique"),
+              std::string::npos)
+        << tooMany.err;
     EXPECT_FALSE(QFileInfo::exists(QString::fromStdString(Path("unique.txt"))));
 
     // The full names are all distinct.
@@ -151,6 +156,9 @@ TEST_F(GenerateTest, UniqueNamesUntilTheyRunOut) {
 }
 
 TEST_F(GenerateTest, DatabaseAndDataFailuresExitWithStatusOneAndWriteNothing) {
+    // What a run writes with --output sqlite, given as the names database.
+    ExecuteScript(workingDirectory.filePath("people.sqlite"),
+                  "CREATE TABLE people(name TEXT); INSERT INTO people VALUES('Jens Hansen');");
     ExecuteScript(workingDirectory.filePath("no-surname.sqlite"),
                   "CREATE TABLE RNames(NAME_SET, GENDER, GivenName, MiddleInitial);"
                   "INSERT INTO RNames VALUES('Danish','male','Jens','P');");
@@ -173,6 +181,12 @@ TEST_F(GenerateTest, DatabaseAndDataFailuresExitWithStatusOneAndWriteNothing) {
          {"female", "\"Polish\""}},
         {{"--database", Path("names.sqlite"), "--info", "address", "--country", "estonia"},
          {"no addresses in Estonia"}},
+        {{"--database", Path("names.sqlite"), "--unique", "--category", "Danish", "--gender",
+          "female", "--count", "2"},
+         {"only 1 distinct names", "more names come with more categories (or no --category), "
+                                   "--gender either; or leave out --unique"}},
+        {{"--database", Path("people.sqlite")},
+         {Path("people.sqlite") + " is not a names database (it has no table RNames)"}},
         {{"--database", Path("names.sqlite"), "-o", Path("no/such/folder/out.txt")},
          {"cannot write", Path("no/such/folder/out.txt")}},
     };
@@ -248,6 +262,38 @@ TEST_F(GenerateTest, AnOutputFileThatIsTheDatabaseIsRefusedWithStatusTwo) {
     EXPECT_EQ(bytes("Tavrinel.sqlite"), before);
     EXPECT_EQ(bytes(Path("names.sqlite")), beforeFixture);
     EXPECT_EQ(QDir().entryList(QDir::Files | QDir::Hidden | QDir::System).size(), 3);
+}
+
+TEST_F(GenerateTest, OurOwnOutputInTheWorkingDirectoryIsNoNamesDatabase) {
+    // The file a run wrote, under the name the program looks for.
+    const GenerateRun written =
+        Fixture({"--output", "sqlite", "-o", "Tavrinel.sqlite", "--count", "3"});
+    ASSERT_EQ(written.status, 0) << written.err;
+    const GenerateRun run = Generate({"--count", "2"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.err, "tavrinel-generate: Tavrinel.sqlite is not a names database (it has no "
+                       "table RNames); name one with --database PATH\n");
+    EXPECT_EQ(run.out, "");
+    const GenerateRun version = Generate({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\nnames database: "
+                           "Tavrinel.sqlite is not a names database (it has no table RNames)\n");
+}
+
+TEST_F(GenerateTest, ThreadsBeyondTheCoresAreCappedWithANote) {
+    const auto run = [this](std::vector<std::string> arguments) {
+        arguments.insert(arguments.end(), {"--count", "3000", "--seed", "8", "--output", "csv",
+                                           "--database", Path("names.sqlite")});
+        return Generate(arguments, 2);
+    };
+    const GenerateRun capped = run({"--threads", "1000"});
+    EXPECT_EQ(capped.status, 0);
+    EXPECT_EQ(capped.err,
+              "tavrinel-generate: --threads 1000 is more than the 2 cores here; using 2\n");
+    const GenerateRun two = run({"--threads", "2"});
+    EXPECT_EQ(two.err, "");
+    EXPECT_EQ(capped.out, two.out);
+    EXPECT_EQ(run({"--threads", "3", "--quiet"}).err, "");
 }
 
 TEST_F(GenerateTest, WorkingDirectoryDatabaseComesFirst) {
@@ -335,7 +381,7 @@ protected:
                           "'\\', 'Line' || char(13, 10) || 'Break' || char(10) || 'Æbelø' "
                           "|| char(9, 1, 31, 127, 8232) || '😀');"
                           "INSERT INTO RAddress VALUES('Denmark', '\"Quoted\" Street, 4', "
-                          "'Aarhus' || char(10) || 'C', NULL, 8000, '');");
+                          "'Aarhus' || char(10) || 'C', NULL, 8000, '12;34|56');");
     }
 
     GenerateRun Run(const char* format) {
@@ -359,7 +405,7 @@ protected:
                 "",
                 "8000",
                 "Denmark",
-                ""};
+                "12;34|56"};
     }
 
     TemporaryWorkingDirectory workingDirectory;
@@ -390,33 +436,82 @@ TEST_F(EscapingTest, JsonAndJsonLinesReadBackExactly) {
     }
 }
 
+// The rows Python's strict reader finds in `bytes`, read as UTF-8 (`encoding`)
+// with fields between `delimiter`s.
+QJsonArray PythonCsvRows(const TemporaryWorkingDirectory& directory, const std::string& bytes,
+                         const QString& delimiter, const QString& encoding) {
+    QFile file(directory.filePath("out.csv"));
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    file.write(QByteArray::fromStdString(bytes));
+    file.close();
+    QProcess reader;
+    reader.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                 {"-c",
+                  "import csv, json, sys\n"
+                  "rows = list(csv.reader(open(sys.argv[1], newline='', encoding=sys.argv[3]), "
+                  "delimiter=sys.argv[2], strict=True))\n"
+                  "sys.stdout.write(json.dumps(rows))\n",
+                  file.fileName(), delimiter, encoding});
+    if (!reader.waitForFinished(30000) || reader.exitCode() != 0) {
+        ADD_FAILURE() << reader.readAllStandardError().toStdString();
+        return {};
+    }
+    return QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+}
+
+const QStringList CsvHeader = {"category", "gender",   "given_name", "middle_initial",
+                               "surname",  "name",     "street",     "city",
+                               "state",    "postcode", "country",    "telephone"};
+
 TEST_F(EscapingTest, CsvReadsBackExactlyWithPythonsReader) {
-    const QString python = QStandardPaths::findExecutable(QStringLiteral("python3"));
-    if (python.isEmpty())
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     const GenerateRun run = Run("csv");
     ASSERT_EQ(run.status, 0) << run.err;
-    QFile file(workingDirectory.filePath("out.csv"));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(QByteArray::fromStdString(run.out));
-    file.close();
-
-    QProcess reader;
-    reader.start(python, {"-c",
-                          "import csv, json, sys\n"
-                          "rows = list(csv.reader(open(sys.argv[1], newline='', "
-                          "encoding='utf-8'), strict=True))\n"
-                          "sys.stdout.write(json.dumps(rows))\n",
-                          file.fileName()});
-    ASSERT_TRUE(reader.waitForFinished(30000));
-    ASSERT_EQ(reader.exitCode(), 0) << reader.readAllStandardError().toStdString();
-    const QJsonArray rows = QJsonDocument::fromJson(reader.readAllStandardOutput()).array();
+    const QJsonArray rows = PythonCsvRows(workingDirectory, run.out, ",", "utf-8");
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows.at(0).toVariant().toStringList(),
-              QStringList({"category", "gender", "given_name", "middle_initial", "surname", "name",
-                           "street", "city", "state", "postcode", "country", "telephone"}));
+    EXPECT_EQ(rows.at(0).toVariant().toStringList(), CsvHeader);
     EXPECT_EQ(rows.at(1).toVariant().toStringList(), Expected());
     EXPECT_EQ(rows.at(2).toVariant().toStringList(), Expected());
+}
+
+// Values holding the delimiter are quoted, whichever it is; the byte order
+// mark comes once, before the header.
+TEST_F(EscapingTest, CsvWithAnotherDelimiterAndAByteOrderMarkReadsBackExactly) {
+    if (QStandardPaths::findExecutable(QStringLiteral("python3")).isEmpty())
+        GTEST_SKIP() << "python3 is not installed";
+    const struct {
+        const char* given;
+        const char* delimiter;
+    } cases[] = {{";", ";"}, {"|", "|"}, {"\\t", "\t"}, {"\t", "\t"}, {",", ","}};
+    const std::string plain = Run("csv").out;
+    for (const auto& c : cases) {
+        const GenerateRun run =
+            Generate({"--database", workingDirectory.filePath("tricky.sqlite").toStdString(),
+                      "--info", "both", "--output", "csv", "--count", "2", "--name-format",
+                      "initial", "--csv-delimiter", c.given, "--csv-bom"});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out.rfind("\xEF\xBB\xBF"
+                                "category",
+                                0),
+                  0u)
+            << c.given;
+        EXPECT_EQ(run.out.find("\xEF\xBB\xBF", 1), std::string::npos) << c.given;
+        if (std::string_view(c.delimiter) == ",") {
+            EXPECT_EQ(run.out.substr(3), plain);
+        }
+        const QJsonArray rows = PythonCsvRows(workingDirectory, run.out, c.delimiter, "utf-8-sig");
+        ASSERT_EQ(rows.size(), 3) << c.given;
+        EXPECT_EQ(rows.at(0).toVariant().toStringList(), CsvHeader);
+        EXPECT_EQ(rows.at(1).toVariant().toStringList(), Expected()) << c.given;
+    }
+    // A part of a sharded run carries the mark only where it carries the header.
+    const GenerateRun second =
+        Generate({"--database", workingDirectory.filePath("tricky.sqlite").toStdString(),
+                  "--output", "csv", "--count", "4", "--csv-bom", "--shard", "2/2"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out.find("\xEF\xBB\xBF"), std::string::npos);
 }
 
 TEST(GenerateProcessTest, ClosedPipeEndsTheRunQuietly) {
@@ -519,10 +614,9 @@ TEST(GenerateProcessTest, AStoppedSqliteRunLeavesTheDatabaseAsItWas) {
     const GenerateRun first = Generate({"--database", BundledDatabase, "--output", "sqlite", "-o",
                                         target.toStdString(), "--count", "100", "--identity"});
     ASSERT_EQ(first.status, 0) << first.err;
-    ExpectStoppedRunLeavesTheFile(directory, target,
-                                  {"--count", "1000000", "--identity", "--output", "sqlite",
-                                   "--append"},
-                                  SIGTERM);
+    ExpectStoppedRunLeavesTheFile(
+        directory, target, {"--count", "1000000", "--identity", "--output", "sqlite", "--append"},
+        SIGTERM);
 }
 
 } // namespace

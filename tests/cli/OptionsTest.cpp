@@ -89,12 +89,46 @@ TEST(OptionsTest, DialectWordsNameTheEnginesDialectInAnyLetterCase) {
         {{"--dialect", "SQLite"}, TSqlDialect::Sqlite},
         {{"--dialect", "sqlserver"}, TSqlDialect::SqlServer},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Parse(c.arguments).output.sql.dialect, c.dialect)
-            << (c.arguments.empty() ? "default" : c.arguments[1]);
+    for (auto c : cases) {
+        const std::string shown = c.arguments.empty() ? "default" : c.arguments[1];
+        c.arguments.insert(c.arguments.end(), {"--output", "sql"});
+        EXPECT_EQ(Parse(c.arguments).output.sql.dialect, c.dialect) << shown;
+    }
+}
+
+TEST(OptionsTest, AnOptionGivenTwiceTakesItsLastValueAndListsAddUp) {
+    const TOptions options =
+        Parse({"--count",  "1",          "--count", "2",        "--seed", "1",        "--seed",
+               "2",        "--output",   "csv",     "--output", "json",   "--gender", "male",
+               "--gender", "female",     "-o",      "a.json",   "-o",     "b.json",   "--category",
+               "Polish",   "--category", "Czech",   "--with",   "email",  "--with",   "age",
+               "--info",   "address",    "--info",  "both"});
+    EXPECT_EQ(options.count, 2u);
+    EXPECT_EQ(options.seed, 2u);
+    EXPECT_EQ(options.output.format, TOutputFormat::Json);
+    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Female);
+    EXPECT_EQ(options.output.path, "b.json");
+    EXPECT_TRUE(options.contact.address && options.contact.telephone);
+    EXPECT_EQ(options.people.categories, std::vector<std::string>({"Polish", "Czech"}));
+    EXPECT_EQ(options.identityFields,
+              std::vector<engine::TField>({engine::TField::Email, engine::TField::Age}));
+}
+
+TEST(OptionsTest, CsvDelimiterTakesOneCharacterOrBackslashTForATab) {
+    const struct {
+        const char* given;
+        char delimiter;
+    } cases[] = {{";", ';'}, {",", ','}, {"|", '|'}, {"\\t", '\t'}, {"\t", '\t'}};
+    for (const auto& c : cases) {
+        const TOptions options = Parse({"--output", "csv", "--csv-delimiter", c.given});
+        EXPECT_EQ(options.output.csv.delimiter, c.delimiter) << c.given;
+        EXPECT_FALSE(options.output.csv.byteOrderMark);
+    }
+    EXPECT_TRUE(Parse({"--output", "csv", "--csv-bom"}).output.csv.byteOrderMark);
 }
 
 TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAlternatives) {
+    const std::string database = TAVRINEL_DATABASE_PATH;
     const struct {
         std::vector<std::string> arguments;
         std::vector<std::string> mentioned;
@@ -132,11 +166,54 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
         {{"--unique-fields", "email,shoe"}, {"\"shoe\"", "national-id", "phone"}},
         {{"--with", "email", "--unique-fields", "email,national-id"},
          {"national-id", "does not write", "--identity"}},
+        // Options CLI11 does not know, in the program's own words.
+        {{"--cout", "5"}, {"unknown option --cout; did you mean --count?"}},
+        {{"--count", "5", "--sed=3"}, {"unknown option --sed; did you mean --seed?"}},
+        {{"--uniq"}, {"unknown option --uniq; did you mean --unique?"}},
+        {{"--count", "5", "6"}, {"\"6\" is not an option or the value of one", "--help"}},
+        // Options that would change nothing in the run.
+        {{"--country", "Germany"}, {"--country changes nothing", "--info address, phone or both"}},
+        {{"--country", "Germany", "--output", "csv", "--columns", "surname,email"},
+         {"--country changes nothing", "--columns", "city"}},
+        {{"--output", "csv", "--batch", "10"}, {"--batch changes nothing", "--output sql only"}},
+        {{"--output", "csv", "--create-table"}, {"--create-table changes nothing", "--output sql"}},
+        {{"--output", "csv", "--dialect", "mysql"}, {"--dialect changes nothing", "--output sql"}},
+        {{"--output", "json", "--table", "t"},
+         {"--table changes nothing", "--output sql or --output sqlite"}},
+        {{"--output", "csv", "--append"}, {"--append changes nothing", "--output sqlite only"}},
+        {{"--output", "sql", "--replace"}, {"--replace changes nothing", "--output sqlite only"}},
+        {{"--output", "json", "--csv-delimiter", ";"},
+         {"--csv-delimiter changes nothing", "--output csv only"}},
+        {{"--csv-bom"}, {"--csv-bom changes nothing", "--output csv only"}},
+        {{"--list", "countries", "--count", "5"}, {"--count changes nothing with --list"}},
+        {{"--list", "categories", "--info", "both"}, {"--info changes nothing with --list"}},
+        {{"-o", ""}, {"-o \"\" names no file", "standard output"}},
+        {{"--quiet", "--progress"}, {"--quiet and --progress exclude each other"}},
+        // Values of the new options, and dates.
+        {{"--output", "csv", "--csv-delimiter", "\""}, {"--csv-delimiter \"\"\"", "\\t"}},
+        {{"--output", "csv", "--csv-delimiter", "\n"}, {"is not one character", "\\t"}},
+        {{"--output", "csv", "--csv-delimiter", ";;"}, {"\";;\"", "one character"}},
+        {{"--output", "csv", "--csv-delimiter", "\xC2\xA7"}, {"one character"}},
+        {{"--as-of", "2026-02-30"}, {"--as-of \"2026-02-30\" is no such day"}},
+        {{"--as-of", "2026-13-01"}, {"--as-of \"2026-13-01\" is no such day"}},
+        {{"--as-of", "15.12.2026"}, {"\"15.12.2026\" is not a date written YYYY-MM-DD"}},
+        // What the ages and the date cannot give, refused before anything is written.
+        {{"--as-of", "0001-01-01", "--with", "birthdate", "--database", database},
+         {"--as-of 0001-01-01 with --age 18-80 gives birth dates before the year 1",
+          "from the year 82 on"}},
+        {{"--as-of", "1800-01-01", "--with", "national-id", "--database", database},
+         {"--as-of 1800-01-01 with --age 18-80 gives birth years 1719 to 1782",
+          "Belgium, Czech Republic", "Sweden", "only birth years 1900 to 2039",
+          "--as-of in the years 1981 to 2057"}},
+        {{"--as-of", "2050-06-01", "--age", "0-5", "--with", "national-id", "--country", "Poland",
+          "--database", database},
+         {"birth years 2044 to 2050", "Poland can hold only birth years 1900 to 2039",
+          "years 1906 to 2039"}},
     };
     for (const auto& c : cases) {
         const GenerateRun run = Generate(c.arguments);
         const std::string& argument = c.arguments.front();
-        EXPECT_EQ(run.status, 2) << argument;
+        EXPECT_EQ(run.status, 2) << argument << ": " << run.err;
         EXPECT_TRUE(run.out.empty()) << argument;
         ASSERT_FALSE(run.err.empty()) << argument;
         EXPECT_EQ(run.err.find('\n'), run.err.size() - 1) << run.err;
@@ -169,6 +246,16 @@ TEST(OptionsTest, HelpListsEveryOptionAndItsValuesAndVersionNamesTheProgram) {
                              "--list",
                              "categories|countries",
                              "--version",
+                             "--csv-delimiter",
+                             "--csv-bom",
+                             "--quiet",
+                             "--progress",
+                             "takes its last value",
+                             "Exit status: 0 done",
+                             "1 the database or the output failed, or --unique found too few",
+                             "2 a bad command line",
+                             "130 stopped by SIGINT",
+                             "143 stopped by SIGTERM",
                              "Greenlandish",
                              "Czech Republic"})
         EXPECT_NE(help.out.find(text), std::string::npos) << text;
