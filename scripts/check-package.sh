@@ -129,7 +129,7 @@ if [ -n "$has_generate" ]; then
     [ -z "$(ls -A "$empty")" ] || fail "tavrinel-generate left files in its working directory: $(ls -A "$empty")"
     reported=$(tavrinel-generate --version)
     expected="tavrinel-generate $version
-names database 3 (/usr/libexec/tavrinel/Tavrinel.sqlite)"
+names database 4 (/usr/libexec/tavrinel/Tavrinel.sqlite)"
     [ "$reported" = "$expected" ] ||
         fail "tavrinel-generate --version says '$reported', the package is $version"
     pass "tavrinel-generate --version: $reported"

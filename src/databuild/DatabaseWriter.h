@@ -12,7 +12,7 @@ namespace tavrinel::databuild {
 
 // Raised whenever the rows built from the same sources change: new sources,
 // another drawing of rows, new tables.
-inline constexpr int DatabaseVersion = 3;
+inline constexpr int DatabaseVersion = 4;
 
 inline constexpr int NameRowsPerCategoryAndGender = 1000;
 inline constexpr int AddressRowsPerCountry = 500;

@@ -10,7 +10,7 @@ namespace tavrinel::testing {
 // tests/golden/: the golden test only compares, and the build target
 // update-golden writes them anew, which a release may do only with a word in
 // the changelog. Both read this one table.
-inline constexpr const char* GoldenDatabaseVersion = "names database 3";
+inline constexpr const char* GoldenDatabaseVersion = "names database 4";
 
 struct TGoldenRun {
     const char* file;

@@ -262,7 +262,7 @@ TEST(OptionsTest, HelpListsEveryOptionAndItsValuesAndVersionNamesTheProgram) {
 
     const GenerateRun version = Generate({"--database", TAVRINEL_DATABASE_PATH, "--version"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\nnames database 3 (" +
+    EXPECT_EQ(version.out, "tavrinel-generate " TAVRINEL_VERSION "\nnames database 4 (" +
                                std::string(TAVRINEL_DATABASE_PATH) + ")\n");
 }
 
