@@ -209,8 +209,8 @@ void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
 }
 
 void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
-    engine::SetDatabaseOutput(output, {raw.dialect, raw.table, raw.createTable, raw.batch,
-                                       raw.append, raw.replace});
+    engine::SetDatabaseOutput(
+        output, {raw.dialect, raw.table, raw.createTable, raw.batch, raw.append, raw.replace});
     if (output.format == TOutputFormat::Sqlite && output.path.empty())
         throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
 }

@@ -79,8 +79,8 @@ bool SameWord(const std::string& left, const QString& right) {
     return SameTextAscii(QString::fromStdString(left), right);
 }
 
-std::uint64_t WholeNumber(const std::string& text, const std::string& option,
-                          const char* accepted, std::uint64_t lowest, std::uint64_t highest) {
+std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
+                          std::uint64_t lowest, std::uint64_t highest) {
     std::uint64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);
@@ -92,7 +92,9 @@ std::uint64_t WholeNumber(const std::string& text, const std::string& option,
 TShardPart ShardPartOf(const std::string& text, TSpelling spelling) {
     const std::string option = OptionName("shard", spelling);
     const auto slash = text.find('/');
-    const auto bad = [&] { return TUsageError(option + " \"" + text + "\" is not " + ShardAccepted); };
+    const auto bad = [&] {
+        return TUsageError(option + " \"" + text + "\" is not " + ShardAccepted);
+    };
     if (slash == std::string::npos)
         throw bad();
     TShardPart shard;
@@ -107,8 +109,7 @@ TShardPart ShardPartOf(const std::string& text, TSpelling spelling) {
     return shard;
 }
 
-std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format,
-                               TSpelling spelling) {
+std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format, TSpelling spelling) {
     const std::string option = OptionName("columns", spelling);
     const auto reject = [&](const std::string& why) {
         return TUsageError(option + " " + why + "; available: " + FieldsAccepted());
@@ -183,8 +184,7 @@ std::vector<TField> IdentityFieldsOf(bool wholeIdentity, const std::vector<std::
 TAgeRange AgeRangeOf(const std::string& text, TSpelling spelling) {
     const std::optional<TAgeRange> ages = ParseAgeRange(text);
     if (!ages)
-        throw TUsageError(OptionName("age", spelling) + " \"" + text + "\" is not " +
-                          AgesAccepted);
+        throw TUsageError(OptionName("age", spelling) + " \"" + text + "\" is not " + AgesAccepted);
     return *ages;
 }
 

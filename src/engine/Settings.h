@@ -102,9 +102,8 @@ T WordValue(TWords<T> words, const std::string& value, const std::string& option
     Reject(option, value, Alternatives(words, ", "));
 }
 
-std::uint64_t WholeNumber(const std::string& text, const std::string& option,
-                          const char* accepted, std::uint64_t lowest,
-                          std::uint64_t highest = UINT64_MAX);
+std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
+                          std::uint64_t lowest, std::uint64_t highest = UINT64_MAX);
 
 // "K/N" as part K of N.
 struct TShardPart {
