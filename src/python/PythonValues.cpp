@@ -2,18 +2,20 @@
 
 #include <charconv>
 #include <climits>
+#include <cstring>
 #include <datetime.h>
-#include <functional>
 
 namespace tavrinel::python {
 
 namespace {
 
-constexpr std::size_t CacheSlots = std::size_t(1) << 15;
-// After this many values a column that found less than a quarter of them
-// in its cache stops sharing: its values seldom recur (e-mail addresses,
-// telephone numbers), and looking them up costs more than it saves.
-constexpr std::uint64_t TrialValues = std::uint64_t(1) << 16;
+constexpr std::size_t Slots = std::size_t(1) << 10;
+// Sharing pays only while the shared objects stay in the processor's caches:
+// a reference to an object made long ago costs a miss, making a new one
+// costs little. After this many values, a column that met more than a few
+// hundred distinct ones (names, streets, birth dates) stops sharing.
+constexpr std::uint32_t TrialValues = 1 << 14;
+constexpr std::uint32_t FewValues = 256;
 
 constexpr std::int64_t MissingDate = INT64_MIN;
 
@@ -64,11 +66,18 @@ TValueKind KindOf(engine::TField field) {
                                                                    : TValueKind::Text;
 }
 
-TValueCache::TValueCache(TValueKind kind) : kind_(kind), slots_(CacheSlots) {}
+TValueCache::TValueCache(TValueKind kind) : kind_(kind), slots_(Slots) {}
 
 TValueCache::~TValueCache() {
     for (TSlot& slot : slots_)
         Py_XDECREF(slot.object);
+}
+
+void TValueCache::StopSharing() {
+    sharing_ = false;
+    for (TSlot& slot : slots_)
+        Py_XDECREF(slot.object);
+    slots_ = {};
 }
 
 PyObject* TValueCache::Make(std::string_view value) const {
@@ -96,29 +105,28 @@ PyObject* TValueCache::Make(std::string_view value) const {
 PyObject* TValueCache::Get(std::string_view value) {
     if (value.empty())
         Py_RETURN_NONE;
-    if (!sharing_)
+    if (!sharing_ || value.size() > KeyBytes)
         return Make(value);
-    TSlot& slot = slots_[std::hash<std::string_view>{}(value) & (CacheSlots - 1)];
+    // FNV-1a: the values are short.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : value)
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
+    TSlot& slot = slots_[hash & (slots_.size() - 1)];
     ++asked_;
-    if (slot.object && slot.key == value) {
+    if (slot.object && slot.size == value.size() &&
+        std::memcmp(slot.key, value.data(), value.size()) == 0) {
         ++found_;
         Py_INCREF(slot.object);
         return slot.object;
     }
     PyObject* object = Make(value);
     Py_XDECREF(slot.object);
-    slot.key.assign(value);
     slot.object = object;
+    slot.size = static_cast<std::uint8_t>(value.size());
+    std::memcpy(slot.key, value.data(), value.size());
     Py_INCREF(object);
-    if (asked_ == TrialValues && found_ < asked_ / 4) {
-        sharing_ = false;
-        for (TSlot& stale : slots_) {
-            Py_XDECREF(stale.object);
-            stale = {};
-        }
-        slots_.clear();
-        slots_.shrink_to_fit();
-    }
+    if (asked_ == TrialValues && asked_ - found_ > FewValues)
+        StopSharing();
     return object;
 }
 

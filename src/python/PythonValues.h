@@ -49,8 +49,8 @@ private:
 
 enum class TValueKind : std::uint8_t { Text, Number, Date };
 
-// Values that recur (a category, a given name, a birth date) are made once
-// and shared: the columns that rarely repeat a value stop asking.
+// A column of few values (a country, a category, a gender) makes each once
+// and shares it; the others make every value anew.
 class TValueCache {
 public:
     explicit TValueCache(TValueKind kind);
@@ -61,16 +61,20 @@ public:
     PyObject* Get(std::string_view value);
 
 private:
+    // Short values only, kept in the slot itself.
+    static constexpr std::size_t KeyBytes = 22;
     struct TSlot {
-        std::string key;
         PyObject* object = nullptr;
+        std::uint8_t size = 0;
+        char key[KeyBytes] = {};
     };
     PyObject* Make(std::string_view value) const;
+    void StopSharing();
 
     TValueKind kind_;
     std::vector<TSlot> slots_;
-    std::uint64_t asked_ = 0;
-    std::uint64_t found_ = 0;
+    std::uint32_t asked_ = 0;
+    std::uint32_t found_ = 0;
     bool sharing_ = true;
 };
 

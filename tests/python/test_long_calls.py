@@ -41,6 +41,9 @@ def interrupt_after(seconds):
 def test_keyboard_interrupt_stops_a_long_call(database, tmp_path, call):
     gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
     output = tmp_path / "people.csv"
+    if call == "dataframe":
+        # Imported first: an interrupt must land in the run, not in the import.
+        pytest.importorskip("pandas")
     timer = interrupt_after(0.3)
     started = time.monotonic()
     try:
@@ -50,7 +53,6 @@ def test_keyboard_interrupt_stops_a_long_call(database, tmp_path, call):
             elif call == "write":
                 gen.write(output, 10**10, output="csv")
             else:
-                pytest.importorskip("pandas")
                 gen.dataframe(10**7, columns="name")
     finally:
         timer.cancel()
