@@ -250,4 +250,4 @@ if [ "$failures" -ne 0 ]; then
     echo "check-package.sh: $failures check(s) failed" >&2
     exit 1
 fi
-echo "check-package.sh: the package $deb passed"
+echo "check-package.sh: the packages $deb and $python_deb passed"

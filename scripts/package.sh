@@ -17,6 +17,7 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFI
     -DTAVRINEL_BUILD_TESTS=OFF -DTAVRINEL_BUILD_BENCHMARKS=OFF -DTAVRINEL_SANITIZE=OFF \
     -DTAVRINEL_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3 \
     -DCMAKE_CXX_FLAGS="$cxxflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" \
+    -DCMAKE_MODULE_LINKER_FLAGS="$ldflags" \
     -DCMAKE_STRIP="$PWD/packaging/strip-like-debian.sh"
 cmake --build "$build" -j "$(nproc)"
 
