@@ -2,11 +2,12 @@
 # Builds the Debian package (scripts/package.sh, lintian included) and checks
 # it as a user gets it: the files it holds, then installed on this machine
 # the command-line program, the window started from its menu entry under a
-# virtual display, and finally that removing the package takes every file
-# with it.
+# virtual display, the Python module imported by an ordinary user outside the
+# source tree, and finally that removing the packages takes every file with
+# them.
 #
-# It installs and removes the package "tavrinel" on this machine: meant for
-# CI and throwaway machines, as root or with sudo.
+# It installs and removes the packages "tavrinel" and "python3-tavrinel" on
+# this machine: meant for CI and throwaway machines, as root or with sudo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -26,9 +27,12 @@ pass() { echo "ok: $*"; }
 work=$(mktemp -d)
 installed_by_us=""
 cleanup() {
-    if [ -n "$installed_by_us" ] && dpkg-query -W -f='${Status}' tavrinel 2>/dev/null |
-        grep -q "install ok installed"; then
-        apt_get remove -y -q tavrinel >/dev/null || true
+    if [ -n "$installed_by_us" ]; then
+        for package in python3-tavrinel tavrinel; do
+            if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+                apt_get remove -y -q "$package" >/dev/null || true
+            fi
+        done
     fi
     rm -rf "$work"
 }
@@ -37,6 +41,7 @@ trap cleanup EXIT
 bash scripts/package.sh
 build=build/package
 deb=$(ls "$build"/tavrinel_*.deb)
+python_deb=$(ls "$build"/python3-tavrinel_*.deb)
 version=$(dpkg-deb -f "$deb" Version)
 
 # tavrinel-generate is in the package only when the build has its target.
@@ -81,15 +86,40 @@ for path in "${expected[@]}"; do
 done
 [ "$missing" -ne 0 ] || pass "the package lists all ${#expected[@]} expected files"
 
+echo "== Package $python_deb =="
+dpkg-deb -f "$python_deb" Package Version Architecture Depends
+dpkg-deb -c "$python_deb" | tee "$work/python-contents"
+site=/usr/lib/python3/dist-packages
+python_expected=(
+    $site/tavrinel/__init__.py
+    $site/tavrinel/_paths.py
+    $site/tavrinel/_tavrinel.pyi
+    $site/tavrinel/py.typed
+    $site/tavrinel/pytest_plugin.py
+    $site/tavrinel-$version.dist-info/entry_points.txt
+    /usr/share/doc/python3-tavrinel/copyright
+    /usr/share/doc/python3-tavrinel/changelog.gz
+)
+awk '{ print $6 }' "$work/python-contents" | sed -e 's|^\./|/|' -e 's|/$||' >"$work/python-paths"
+missing=0
+for path in "${python_expected[@]}"; do
+    grep -qxF "$path" "$work/python-paths" || { fail "python3-tavrinel lacks $path"; missing=$((missing + 1)); }
+done
+grep -q "^$site/tavrinel/_tavrinel[.].*[.]so$" "$work/python-paths" ||
+    { fail "python3-tavrinel lacks the compiled module"; missing=$((missing + 1)); }
+dpkg-deb -f "$python_deb" Depends | grep -q "tavrinel (= $version)" ||
+    fail "python3-tavrinel does not depend on tavrinel $version, which holds the database"
+[ "$missing" -ne 0 ] || pass "python3-tavrinel lists all its expected files"
+
 echo "== Installing =="
 # apt would keep an installed build of the same version instead of this one.
 if dpkg-query -W -f='${Status}' tavrinel 2>/dev/null | grep -q "install ok installed"; then
     echo "Removing the tavrinel installed before, to install this build from scratch"
-    apt_get remove -y -q tavrinel
+    apt_get remove -y -q tavrinel python3-tavrinel
 fi
 installed_by_us=yes
-apt_get install -y -q "./$deb"
-dpkg -L tavrinel | sort >"$work/installed"
+apt_get install -y -q "./$deb" "./$python_deb"
+dpkg -L tavrinel python3-tavrinel | sort >"$work/installed"
 missing=0
 for path in "${expected[@]}"; do
     [ -e "$path" ] || { fail "$path is not installed"; missing=$((missing + 1)); }
@@ -137,6 +167,33 @@ else
     skip_generate "tavrinel-generate --count 3 --info both"
 fi
 
+echo "== import tavrinel, installed =="
+# As an ordinary user would: outside the source tree, with nothing on
+# PYTHONPATH, and as a user other than root where the check runs as root.
+as_user() {
+    if [ "$(id -u)" -eq 0 ]; then
+        runuser -u nobody -- "$@"
+    else
+        "$@"
+    fi
+}
+if (cd / && as_user env -i PATH=/usr/bin:/bin HOME=/nonexistent /usr/bin/python3 -c "
+import importlib.metadata, tavrinel
+assert tavrinel.__file__.startswith('$site/tavrinel/'), tavrinel.__file__
+gen = tavrinel.Generator(seed=1, as_of='2026-12-15')
+people = gen.records(3, info='both', identity=True)
+assert len(people) == 3 and isinstance(people[0]['age'], int)
+plugins = [entry.value for entry in importlib.metadata.entry_points(group='pytest11')]
+assert 'tavrinel.pytest_plugin' in plugins, plugins
+print(gen.database, '->', people[0]['name'], people[0]['birthdate'], people[0]['country'])
+") >"$work/python.out" 2>&1; then
+    cat "$work/python.out"
+    pass "import tavrinel: three records from the installed database, the pytest plugin registered"
+else
+    cat "$work/python.out" >&2
+    fail "import tavrinel as an ordinary user outside the source tree"
+fi
+
 echo "== The window, started from its menu entry =="
 desktop=/usr/share/applications/$app.desktop
 exec_line=$(sed -n 's/^Exec=//p' "$desktop" | head -n 1)
@@ -166,7 +223,7 @@ else
 fi
 
 echo "== Removing =="
-apt_get remove -y -q tavrinel
+apt_get remove -y -q python3-tavrinel tavrinel
 installed_by_us=""
 left=()
 while IFS= read -r path; do
@@ -179,11 +236,12 @@ while IFS= read -r path; do
     fi
     left+=("$path")
 done <"$work/installed"
-for private in /usr/libexec/tavrinel /usr/share/doc/tavrinel; do
+for private in /usr/libexec/tavrinel /usr/share/doc/tavrinel /usr/share/doc/python3-tavrinel \
+    $site/tavrinel $site/tavrinel-$version.dist-info; do
     [ ! -e "$private" ] || left+=("$private")
 done
 if [ ${#left[@]} -eq 0 ]; then
-    pass "apt-get remove took every installed file with it"
+    pass "apt-get remove took every installed file of both packages with it"
 else
     fail "left behind after removal: ${left[*]}"
 fi
@@ -192,4 +250,4 @@ if [ "$failures" -ne 0 ]; then
     echo "check-package.sh: $failures check(s) failed" >&2
     exit 1
 fi
-echo "check-package.sh: the package $deb passed"
+echo "check-package.sh: the packages $deb and $python_deb passed"

@@ -14,7 +14,10 @@ configure_and_build() {
 }
 
 echo "== Normal build =="
-configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+# The Python package's tests run with Debian's Python, which install-deps.sh
+# gives pytest and pandas; the sanitized build below leaves the module out.
+configure_and_build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DTAVRINEL_BUILD_PYTHON=ON -DPython3_EXECUTABLE=/usr/bin/python3
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="

@@ -1,14 +1,13 @@
 #include "Options.h"
 
 #include "cli/BuildInfo.h"
+#include "engine/Settings.h"
 #include "generation/Choices.h"
-#include "generation/SqlText.h"
 
 #include <CLI/CLI.hpp>
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <utility>
 
 namespace tavrinel::cli {
@@ -17,184 +16,39 @@ namespace {
 
 const std::string Program = "tavrinel-generate";
 
-template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
-
-using engine::TGenderFilter;
-using engine::TNameLayout;
-const TWords<TNameLayout> NameFormats = {{"first", TNameLayout::First},
-                                         {"last", TNameLayout::Last},
-                                         {"full", TNameLayout::Full},
-                                         {"initial", TNameLayout::FirstInitialLast}};
-const TWords<TGenderFilter> Genders = {{"male", TGenderFilter::Male},
-                                       {"female", TGenderFilter::Female},
-                                       {"either", TGenderFilter::Either}};
-const TWords<engine::TContactLines> InformationKinds = {{"none", {false, false}},
-                                                        {"address", {true, false}},
-                                                        {"phone", {false, true}},
-                                                        {"both", {true, true}}};
-struct TFormatWord {
-    TOutputFormat format;
-    engine::TJsonLayout layout = engine::TJsonLayout::Array;
-};
-const TWords<TFormatWord> Formats = {
-    {"text", {TOutputFormat::Text}}, {"csv", {TOutputFormat::Csv}},
-    {"json", {TOutputFormat::Json}}, {"jsonl", {TOutputFormat::Json, engine::TJsonLayout::Lines}},
-    {"sql", {TOutputFormat::Sql}},   {"sqlite", {TOutputFormat::Sqlite}}};
-const TWords<engine::TSqlDialect> Dialects = {{"postgresql", engine::TSqlDialect::PostgreSql},
-                                              {"mysql", engine::TSqlDialect::MySql},
-                                              {"sqlite", engine::TSqlDialect::Sqlite},
-                                              {"sqlserver", engine::TSqlDialect::SqlServer}};
+using engine::AgesAccepted;
+using engine::Alternatives;
+using engine::BatchAccepted;
+using engine::CategoriesAccepted;
+using engine::CountAccepted;
+using engine::CountriesAccepted;
+using engine::DateAccepted;
+using engine::DelimiterAccepted;
+using engine::Dialects;
+using engine::FieldsAccepted;
+using engine::Formats;
+using engine::Genders;
+using engine::InformationKinds;
+using engine::NameFormats;
+using engine::SeedAccepted;
+using engine::ShardAccepted;
+using engine::ThreadsAccepted;
+using engine::TWords;
+using engine::WholeNumber;
+using engine::WithWordsAccepted;
+using engine::WordValue;
 const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
-
-template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
-    std::string text;
-    for (const auto& [word, value] : words)
-        text += (text.empty() ? "" : separator) + std::string(word);
-    return text;
-}
-
-// The --with words come from the field table.
-std::string WithWordsAccepted(const char* separator) {
-    std::string text;
-    for (const std::string_view word : engine::WithWords())
-        text += (text.empty() ? "" : separator) + std::string(word);
-    return text;
-}
 
 std::string Joined(const QStringList& values) {
     return values.join(QStringLiteral(", ")).toStdString();
 }
 
-std::string CategoriesAccepted() {
-    return Joined(CategoryCaptions());
-}
-std::string CountriesAccepted() {
-    return "random, " + Joined(CountryNames());
-}
-const char* const CountAccepted = "a whole number from 1 to 18446744073709551615";
-const char* const SeedAccepted = "a whole number from 0 to 18446744073709551615";
-const char* const AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
-const char* const DateAccepted = "a date written YYYY-MM-DD";
-const char* const DelimiterAccepted =
-    "one character other than a quote or a line break, such as ';', ',', '|' or \\t for a tab";
-const char* const ThreadsAccepted = "a whole number from 1 to 1024";
-const char* const BatchAccepted = "a whole number from 1 to 1000000";
-const char* const ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
-
-std::string FieldsAccepted() {
-    std::string text;
-    for (const TField field : engine::NameableFields())
-        text += (text.empty() ? "" : ", ") + std::string(engine::InfoOf(field).key);
-    return text;
-}
-
-[[noreturn]] void Reject(const char* option, const std::string& value,
-                         const std::string& accepted) {
-    throw TUsageError(std::string(option) + " \"" + value + "\" is unknown; accepted: " + accepted);
-}
-
-bool SameWord(const std::string& left, const QString& right) {
-    return SameTextAscii(QString::fromStdString(left), right);
-}
-
-template <typename T> T WordValue(TWords<T> words, const std::string& value, const char* what) {
-    for (const auto& [word, result] : words) {
-        if (SameWord(value, QString::fromLatin1(word)))
-            return result;
-    }
-    Reject(what, value, Alternatives(words, ", "));
-}
-
-// One of `names`, matched letter-case-blind, as the list spells it; -1 when none.
-qsizetype IndexIn(const QStringList& names, const std::string& value) {
-    for (qsizetype i = 0; i < names.size(); ++i) {
-        if (SameWord(value, names.at(i)))
-            return i;
-    }
-    return -1;
-}
-
-std::uint64_t WholeNumber(const std::string& text, const char* option, const char* accepted,
-                          std::uint64_t lowest, std::uint64_t highest = UINT64_MAX) {
-    std::uint64_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
-        throw TUsageError(std::string(option) + " \"" + text + "\" is not " + accepted);
-    return value;
-}
-
 void SetShard(TOptions& options, const std::string& text) {
-    const auto slash = text.find('/');
-    const auto bad = [&] {
-        return TUsageError("--shard \"" + text + "\" is not " + ShardAccepted);
-    };
-    if (slash == std::string::npos)
-        throw bad();
-    try {
-        options.shard = WholeNumber(text.substr(0, slash), "--shard", ShardAccepted, 1, 1000000);
-        options.shards = WholeNumber(text.substr(slash + 1), "--shard", ShardAccepted, 1, 1000000);
-    } catch (const TUsageError&) {
-        throw bad();
-    }
-    if (options.shard > options.shards)
-        throw bad();
-}
-
-// "field[:name],..." into columns; every name once.
-std::vector<engine::TColumn> ColumnsOf(const std::string& list, TOutputFormat format) {
-    const auto reject = [](const std::string& why) {
-        return TUsageError("--columns " + why + "; available: " + FieldsAccepted());
-    };
-    if (format == TOutputFormat::Text)
-        throw TUsageError("--columns does not apply to --output text, which keeps the "
-                          "window's layout; choose csv, json, jsonl, sql or sqlite");
-    std::vector<engine::TColumn> columns;
-    for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
-        const QString trimmed = item.trimmed();
-        if (trimmed.isEmpty())
-            throw reject("\"" + list + "\" has an empty entry");
-        const qsizetype colon = trimmed.indexOf(QLatin1Char(':'));
-        const std::string key = trimmed.left(colon).trimmed().toStdString();
-        const std::string name = colon < 0 ? key : trimmed.mid(colon + 1).trimmed().toStdString();
-        const std::optional<TField> field = engine::FieldNamed(key);
-        if (!field)
-            throw reject("names an unknown field \"" + key + "\"");
-        if (name.empty())
-            throw reject("gives \"" + key + "\" an empty name");
-        for (const engine::TColumn& column : columns) {
-            if (column.name == name)
-                throw reject("names the column \"" + name + "\" twice");
-        }
-        columns.push_back({*field, name});
-    }
-    return columns;
-}
-
-std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments) {
-    std::vector<std::string> captions;
-    for (const std::string& argument : arguments) {
-        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
-            const std::string name = part.trimmed().toStdString();
-            const qsizetype index = IndexIn(CategoryCaptions(), name);
-            if (index < 0)
-                Reject("--category", name, CategoriesAccepted());
-            captions.push_back(CategoryCaptions().at(index).toStdString());
-        }
-    }
-    return captions;
-}
-
-// The country as the database spells it; empty for "random".
-std::string CountryOf(const std::string& country) {
-    if (SameWord(country, QStringLiteral("random")))
-        return {};
-    const qsizetype index = IndexIn(CountryNames(), country);
-    if (index < 0)
-        Reject("--country", country, CountriesAccepted());
-    return CountryNames().at(index).toStdString();
+    const engine::TShardPart shard = engine::ShardPartOf(text);
+    options.shard = shard.part;
+    options.shards = shard.parts;
 }
 
 // What each option accepts, to finish CLI11's own messages (a missing value).
@@ -448,201 +302,42 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     }
 }
 
-void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
-    for (const TField field : wanted) {
-        if (std::find(fields.begin(), fields.end(), field) == fields.end())
-            fields.push_back(field);
-    }
-}
-
-std::vector<TField> FieldsOfWithWord(const std::string& word) {
-    for (const std::string_view known : engine::WithWords()) {
-        if (SameWord(word, QString::fromLatin1(known.data(), qsizetype(known.size()))))
-            return engine::FieldsOfWithWord(known);
-    }
-    Reject("--with", word, WithWordsAccepted(", "));
-}
-
-engine::TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments) {
-    engine::TUniqueFields fields;
-    for (const std::string& argument : arguments) {
-        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
-            const std::string name = part.trimmed().toStdString();
-            if (!engine::AddUniqueField(fields, name))
-                Reject("--unique-fields", name, engine::UniqueFieldsAccepted);
-        }
-    }
-    return fields;
-}
-
-bool Writes(const std::vector<engine::TColumn>& columns,
-            std::initializer_list<engine::TField> fields) {
-    return std::any_of(columns.begin(), columns.end(), [&](const engine::TColumn& column) {
-        return std::find(fields.begin(), fields.end(), column.field) != fields.end();
-    });
-}
-
-// A field that is not written cannot be unique: the option would change nothing.
-void RefuseUniqueFieldsNotWritten(const TOptions& options) {
-    using engine::TField;
-    const std::vector<engine::TColumn> columns =
-        options.columns.empty() ? engine::DefaultColumns(options.output.format, options.contact,
-                                                         options.identityFields)
-                                : options.columns;
-    const engine::TUniqueFields& unique = options.uniqueFields;
-    const std::pair<bool, const char*> missing[] = {
-        {unique.email && !Writes(columns, {TField::Email}), "email"},
-        {unique.username && !Writes(columns, {TField::Username}), "username"},
-        {unique.nationalId && !Writes(columns, {TField::NationalId}), "national-id"},
-        {unique.bankAccount && !Writes(columns, {TField::BankAccount}), "bank-account"},
-        {unique.phone &&
-             !Writes(columns, {TField::Telephone, TField::PhoneE164, TField::TelephoneBlock}),
-         "phone"},
-    };
-    for (const auto& [notWritten, name] : missing) {
-        if (notWritten)
-            throw TUsageError(std::string("--unique-fields names ") + name +
-                              ", which this run does not write; add it with --with, --identity, "
-                              "--info or --columns");
-    }
-}
-
-// In the order records carry them, whatever the order asked in.
-std::vector<TField> IdentityFieldsOf(const TRawOptions& raw) {
-    std::vector<TField> wanted;
-    if (raw.wholeIdentity)
-        Want(wanted, engine::IdentityFields());
-    for (const std::string& argument : raw.identityFields) {
-        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(',')))
-            Want(wanted, FieldsOfWithWord(part.trimmed().toStdString()));
-    }
-    std::vector<TField> ordered;
-    for (const TField field : engine::NameableFields()) {
-        if (std::find(wanted.begin(), wanted.end(), field) != wanted.end())
-            ordered.push_back(field);
-    }
-    return ordered;
-}
-
-// YYYY-MM-DD in digits, whether or not such a day exists.
-bool WrittenAsDate(const std::string& text) {
-    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
-        return false;
-    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
-        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0)
-            return false;
-    }
-    return true;
-}
-
 void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
-    const std::optional<TAgeRange> ages = ParseAgeRange(raw.ages);
-    if (!ages)
-        throw TUsageError("--age \"" + raw.ages + "\" is not " + AgesAccepted);
-    people.ages = *ages;
-    const std::optional<QDate> asOf =
-        raw.asOf.empty() ? QDate::currentDate() : ParseIsoDate(raw.asOf);
-    if (!asOf && WrittenAsDate(raw.asOf))
-        throw TUsageError("--as-of \"" + raw.asOf + "\" is no such day");
-    if (!asOf)
-        throw TUsageError("--as-of \"" + raw.asOf + "\" is not " + DateAccepted);
-    people.asOf = *asOf;
+    people.ages = engine::AgeRangeOf(raw.ages);
+    people.asOf = engine::AsOfDateOf(raw.asOf);
 }
 
 void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
-    output.sql.dialect = WordValue(Dialects, raw.dialect, "--dialect");
-    if (raw.table.empty() || raw.table.find('\0') != std::string::npos)
-        throw TUsageError("--table \"" + raw.table + "\" is not a table name");
-    output.sql.table = raw.table;
-    output.sql.createTable = raw.createTable;
-    output.sql.batch = WholeNumber(raw.batch, "--batch", BatchAccepted, 1, 1000000);
-    if (raw.append && raw.replace)
-        throw TUsageError("--append and --replace exclude each other; choose one");
-    output.existingTable = raw.append    ? engine::TExistingTable::Append
-                           : raw.replace ? engine::TExistingTable::Replace
-                                         : engine::TExistingTable::Refuse;
+    engine::SetDatabaseOutput(
+        output, {raw.dialect, raw.table, raw.createTable, raw.batch, raw.append, raw.replace});
     if (output.format == TOutputFormat::Sqlite && output.path.empty())
         throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
 }
 
-// Control characters spelt out, so that the message stays one line.
-std::string Visible(const std::string& text) {
-    std::string shown;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t')
-            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
-        else
-            shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
-    }
-    return shown;
-}
-
-char DelimiterOf(const std::string& text) {
-    const char delimiter = text == "\\t" ? '\t' : text.size() == 1 ? text[0] : '\0';
-    const auto byte = static_cast<unsigned char>(delimiter);
-    // A quote or a line break inside a field is what the quoting is for.
-    if (byte == 0 || delimiter == '"' || byte > 0x7E || (byte < 0x20 && delimiter != '\t'))
-        throw TUsageError("--csv-delimiter \"" + Visible(text) + "\" is not " + DelimiterAccepted);
-    return delimiter;
-}
-
-// Whether a column comes from an address, which --country decides.
-bool TakesAddresses(const std::vector<engine::TColumn>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const engine::TColumn& column) {
-        const TField field = column.field;
-        return engine::InfoOf(field).source == engine::TFieldSource::AddressRow ||
-               field == TField::NationalId || field == TField::NationalIdKind ||
-               field == TField::BankAccount || field == TField::BankAccountKind;
-    });
+// The columns the run writes.
+std::vector<engine::TColumn> WrittenColumns(const TOptions& options) {
+    return options.columns.empty() ? engine::DefaultColumns(options.output.format, options.contact,
+                                                            options.identityFields)
+                                   : options.columns;
 }
 
 // Options that would change nothing in this run are refused, so that no one
 // believes they did.
 void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
-    const auto refuse = [](const std::string& option, const std::string& why) {
-        throw TUsageError(option + " changes nothing " + why);
-    };
     if (raw.Gave("-o") && raw.outputFile.empty())
         throw TUsageError("-o \"\" names no file; leave -o out to write to standard output");
     if (options.listing != TListing::None) {
         for (const std::string& option : raw.given) {
             if (option != "--list" && option != "--database" && option != "-o" &&
                 option != "--quiet")
-                refuse(option, "with --list, which prints what the database holds; leave it out");
+                throw TUsageError(option + " changes nothing with --list, which prints what the "
+                                           "database holds; leave it out");
         }
         return;
     }
-    const TOutputFormat format = options.output.format;
-    const struct {
-        const char* option;
-        bool applies;
-        const char* outputs;
-    } formatOptions[] = {
-        {"--dialect", format == TOutputFormat::Sql, "--output sql"},
-        {"--create-table", format == TOutputFormat::Sql, "--output sql"},
-        {"--batch", format == TOutputFormat::Sql, "--output sql"},
-        {"--table", format == TOutputFormat::Sql || format == TOutputFormat::Sqlite,
-         "--output sql or --output sqlite"},
-        {"--append", format == TOutputFormat::Sqlite, "--output sqlite"},
-        {"--replace", format == TOutputFormat::Sqlite, "--output sqlite"},
-        {"--csv-delimiter", format == TOutputFormat::Csv, "--output csv"},
-        {"--csv-bom", format == TOutputFormat::Csv, "--output csv"},
-    };
-    for (const auto& [option, applies, outputs] : formatOptions) {
-        if (raw.Gave(option) && !applies)
-            refuse(option, std::string("here: it applies to ") + outputs + " only");
-    }
-    const std::vector<engine::TColumn> columns =
-        options.columns.empty()
-            ? engine::DefaultColumns(format, options.contact, options.identityFields)
-            : options.columns;
-    if (!options.people.country.empty() && !TakesAddresses(columns)) {
-        if (!options.columns.empty())
-            refuse("--country", "here: no column of --columns comes from an address; name one "
-                                "such as city, telephone or national_id");
-        refuse("--country", "without an address: add --info address, phone or both, or --with "
-                            "national-id, bank-account or phone-e164");
-    }
+    engine::RefuseIdleOptions({options.output.format, WrittenColumns(options),
+                               !options.columns.empty(), !options.people.country.empty(),
+                               raw.given});
     if (raw.quiet && raw.progress)
         throw TUsageError("--quiet and --progress exclude each other; choose one");
 }
@@ -651,24 +346,24 @@ TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
     options.nameLayout = WordValue(NameFormats, raw.nameFormat, "--name-format");
     options.people.gender = WordValue(Genders, raw.gender, "--gender");
-    options.people.categories = CategoryCaptionsOf(raw.categories);
+    options.people.categories = engine::CategoryCaptionsOf(raw.categories);
     options.contact = WordValue(InformationKinds, raw.info, "--info");
-    options.people.country = CountryOf(raw.country);
+    options.people.country = engine::CountryOf(raw.country);
 
     options.count = WholeNumber(raw.count, "--count", CountAccepted, 1);
     if (!raw.seed.empty())
         options.seed = WholeNumber(raw.seed, "--seed", SeedAccepted, 0);
     options.unique = raw.unique;
-    const TFormatWord format = WordValue(Formats, raw.format, "--output");
+    const engine::TFormatWord format = WordValue(Formats, raw.format, "--output");
     options.output.format = format.format;
     options.output.jsonLayout = format.layout;
     options.output.path = raw.outputFile;
     options.database = raw.database;
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
-    options.identityFields = IdentityFieldsOf(raw);
+    options.identityFields = engine::IdentityFieldsOf(raw.wholeIdentity, raw.identityFields);
     options.syntheticIds = raw.syntheticIds;
-    options.uniqueFields = UniqueFieldsOf(raw.uniqueFields);
+    options.uniqueFields = engine::UniqueFieldsOf(raw.uniqueFields);
     SetAges(options.people, raw);
     if (!raw.threads.empty())
         options.threads =
@@ -676,14 +371,14 @@ TOptions Interpret(const TRawOptions& raw) {
     if (!raw.shard.empty())
         SetShard(options, raw.shard);
     if (raw.columns)
-        options.columns = ColumnsOf(*raw.columns, options.output.format);
+        options.columns = engine::ColumnsOf(*raw.columns, options.output.format);
     SetDatabaseOutput(options.output, raw);
-    options.output.csv.delimiter = DelimiterOf(raw.csvDelimiter);
+    options.output.csv.delimiter = engine::CsvDelimiterOf(raw.csvDelimiter);
     options.output.csv.byteOrderMark = raw.csvByteOrderMark;
     options.quiet = raw.quiet;
     options.forceProgress = raw.progress;
     RefuseIdleOptions(options, raw);
-    RefuseUniqueFieldsNotWritten(options);
+    engine::RefuseUniqueFieldsNotWritten(options.uniqueFields, WrittenColumns(options));
     return options;
 }
 

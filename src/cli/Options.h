@@ -4,6 +4,7 @@
 #include "engine/Errors.h"
 #include "engine/Fields.h"
 #include "engine/Plan.h"
+#include "engine/Settings.h"
 #include "engine/WriteRun.h"
 
 #include <cstdint>
@@ -47,10 +48,7 @@ struct TOptions {
 
 // A command line the program cannot follow. The message is the one line the
 // user sees after the program's name; the exit status is 2.
-class TUsageError : public engine::TExitError {
-public:
-    explicit TUsageError(const std::string& message) : engine::TExitError(message, 2) {}
-};
+using engine::TUsageError;
 
 // Either options to run with, or a text (help, version) to print instead.
 struct TCommandLine {

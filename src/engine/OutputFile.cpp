@@ -141,6 +141,7 @@ struct sigaction previousActions[std::size(StopSignals)];
 bool installed[std::size(StopSignals)] = {};
 int registeredCount = 0;
 std::mutex registryMutex;
+std::atomic<bool> handleStopSignals{true};
 
 void RemoveTemporariesAndStop(int number) {
     for (TCleanupSlot& slot : cleanupSlots) {
@@ -188,7 +189,7 @@ int RegisterTemporary(const std::string& path) {
             continue;
         std::memcpy(slot.path, path.c_str(), path.size() + 1);
         slot.used.store(true);
-        if (registeredCount++ == 0)
+        if (registeredCount++ == 0 && handleStopSignals.load())
             InstallStopHandlers();
         return static_cast<int>(i);
     }
@@ -240,6 +241,10 @@ void PrepareForLargeWrites(int descriptor) {
 
 void IgnoreBrokenPipe() {
     ::signal(SIGPIPE, SIG_IGN);
+}
+
+void HandleStopSignals(bool handle) {
+    handleStopSignals.store(handle);
 }
 
 } // namespace platform
@@ -464,6 +469,10 @@ void PrepareForLargeWrites(int descriptor) {
 
 void IgnoreBrokenPipe() {
     platform::IgnoreBrokenPipe();
+}
+
+void HandleStopSignals(bool handle) {
+    platform::HandleStopSignals(handle);
 }
 
 } // namespace tavrinel::engine

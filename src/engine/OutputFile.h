@@ -73,6 +73,12 @@ void WriteAll(int descriptor, std::string_view bytes, const std::string& name);
 // fewer wake-ups of the reader. Does nothing for other kinds of file.
 void PrepareForLargeWrites(int descriptor);
 
+// Whether SIGINT and SIGTERM remove the temporary files and end the process,
+// as the command line wants (the default). A library inside another program
+// (the Python module) leaves the signals to that program: its runs stop by an
+// exception, and the files go as it unwinds.
+void HandleStopSignals(bool handle);
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of killing
 // the process. Call once at start-up.
 void IgnoreBrokenPipe();

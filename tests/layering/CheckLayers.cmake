@@ -12,12 +12,13 @@ set(violations "")
 # By folder, whatever the targets list: no include of "<folder>/..." from a
 # folder it lies below or beside. src/generation holds both generation and
 # identity; the targets below tell them apart.
-set(above_store app ui cli engine generation databuild)
-set(above_generation app ui cli engine databuild)
-set(above_engine app ui cli databuild)
-set(above_cli app ui databuild)
-set(above_ui app cli engine databuild)
-set(above_databuild app ui cli engine)
+set(above_store app ui cli engine generation databuild python)
+set(above_generation app ui cli engine databuild python)
+set(above_engine app ui cli databuild python)
+set(above_cli app ui databuild python)
+set(above_ui app cli engine databuild python)
+set(above_databuild app ui cli engine python)
+set(above_python app ui cli databuild)
 
 # The quoted includes of `source`.
 function(quoted_includes out source)
@@ -25,7 +26,7 @@ function(quoted_includes out source)
     set(${out} "${lines}" PARENT_SCOPE)
 endfunction()
 
-foreach(layer store generation engine cli ui databuild)
+foreach(layer store generation engine cli ui databuild python)
     file(GLOB_RECURSE sources "${SOURCE_DIR}/${layer}/*.h" "${SOURCE_DIR}/${layer}/*.cpp")
     foreach(source IN LISTS sources)
         quoted_includes(includes "${source}")

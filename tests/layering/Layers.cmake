@@ -5,6 +5,7 @@
 #   app -> ui -> generation -> store                    (the window)
 #   cli -> engine -> identity -> generation -> store    (tavrinel-generate)
 #   databuild -> identity, generation, store            (tavrinel-dbbuild)
+#   python -> engine -> identity -> generation -> store (import tavrinel)
 
 # target:layer
 set(tavrinel_layer_targets
@@ -19,13 +20,17 @@ set(tavrinel_layer_targets
     tavrinel_ui:ui
     tavrinel_app:app
     tavrinel:app
+    tavrinel_python:python
 )
+# Built only when the build has them.
+set(tavrinel_optional_targets tavrinel_python)
 
 set(tavrinel_may_use_store "")
 set(tavrinel_may_use_generation store)
 set(tavrinel_may_use_identity generation store)
 set(tavrinel_may_use_engine identity generation store)
 set(tavrinel_may_use_cli engine identity generation store)
+set(tavrinel_may_use_python engine identity generation store)
 set(tavrinel_may_use_databuild identity generation store)
 set(tavrinel_may_use_ui generation store)
 set(tavrinel_may_use_app ui generation store)

@@ -1,0 +1,172 @@
+#pragma once
+
+// Option values as people write them ("both", "25-40", a country's name, a
+// list of fields), read into the engine's terms. tavrinel-generate and the
+// Python module both read their options here, so they accept the same words
+// and say the same thing about a value they cannot take; the messages name
+// each option as its caller spells it ("--as-of" on the command line,
+// "as_of" in Python).
+
+#include "Columns.h"
+#include "Errors.h"
+#include "Fields.h"
+#include "Format.h"
+#include "Plan.h"
+#include "SqlDialect.h"
+#include "WriteRun.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavrinel::engine {
+
+// A value an option cannot take, or options that exclude each other. The
+// message is the one line the user sees; the command line exits with 2.
+class TUsageError : public TExitError {
+public:
+    explicit TUsageError(const std::string& message) : TExitError(message, 2) {}
+};
+
+// How the caller spells an option's name.
+enum class TSpelling { CommandLine, Keyword };
+// "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_".
+std::string OptionName(std::string_view word, TSpelling spelling);
+
+template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
+
+struct TFormatWord {
+    TOutputFormat format;
+    TJsonLayout layout = TJsonLayout::Array;
+};
+
+inline const TWords<TNameLayout> NameFormats = {{"first", TNameLayout::First},
+                                                {"last", TNameLayout::Last},
+                                                {"full", TNameLayout::Full},
+                                                {"initial", TNameLayout::FirstInitialLast}};
+inline const TWords<TGenderFilter> Genders = {{"male", TGenderFilter::Male},
+                                              {"female", TGenderFilter::Female},
+                                              {"either", TGenderFilter::Either}};
+inline const TWords<TContactLines> InformationKinds = {{"none", {false, false}},
+                                                       {"address", {true, false}},
+                                                       {"phone", {false, true}},
+                                                       {"both", {true, true}}};
+inline const TWords<TFormatWord> Formats = {
+    {"text", {TOutputFormat::Text}}, {"csv", {TOutputFormat::Csv}},
+    {"json", {TOutputFormat::Json}}, {"jsonl", {TOutputFormat::Json, TJsonLayout::Lines}},
+    {"sql", {TOutputFormat::Sql}},   {"sqlite", {TOutputFormat::Sqlite}}};
+inline const TWords<TSqlDialect> Dialects = {{"postgresql", TSqlDialect::PostgreSql},
+                                             {"mysql", TSqlDialect::MySql},
+                                             {"sqlite", TSqlDialect::Sqlite},
+                                             {"sqlserver", TSqlDialect::SqlServer}};
+
+inline constexpr const char* CountAccepted = "a whole number from 1 to 18446744073709551615";
+inline constexpr const char* SeedAccepted = "a whole number from 0 to 18446744073709551615";
+inline constexpr const char* AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
+inline constexpr const char* DateAccepted = "a date written YYYY-MM-DD";
+inline constexpr const char* DelimiterAccepted =
+    "one character other than a quote or a line break, such as ';', ',', '|' or \\t for a tab";
+inline constexpr const char* ThreadsAccepted = "a whole number from 1 to 1024";
+inline constexpr const char* BatchAccepted = "a whole number from 1 to 1000000";
+inline constexpr const char* ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
+
+template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
+    std::string text;
+    for (const auto& [word, value] : words)
+        text += (text.empty() ? "" : separator) + std::string(word);
+    return text;
+}
+
+// The --with words come from the field table.
+std::string WithWordsAccepted(const char* separator);
+std::string CategoriesAccepted();
+std::string CountriesAccepted();
+std::string FieldsAccepted();
+
+[[noreturn]] void Reject(const std::string& option, const std::string& value,
+                         const std::string& accepted);
+
+// Letter case aside, ASCII only, as the window compares its choices.
+bool SameWord(const std::string& left, const QString& right);
+
+template <typename T>
+T WordValue(TWords<T> words, const std::string& value, const std::string& option) {
+    for (const auto& [word, result] : words) {
+        if (SameWord(value, QString::fromLatin1(word)))
+            return result;
+    }
+    Reject(option, value, Alternatives(words, ", "));
+}
+
+std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
+                          std::uint64_t lowest, std::uint64_t highest = UINT64_MAX);
+
+// "K/N" as part K of N.
+struct TShardPart {
+    std::uint64_t part = 1;
+    std::uint64_t parts = 1;
+};
+TShardPart ShardPartOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+
+// "field[:name],..." into columns; every name once. Text output takes none.
+std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format,
+                               TSpelling spelling = TSpelling::CommandLine);
+
+// Categories given one by one or as comma lists, as the window captions them.
+std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments,
+                                            TSpelling spelling = TSpelling::CommandLine);
+
+// The country as the database spells it; empty for "random".
+std::string CountryOf(const std::string& country, TSpelling spelling = TSpelling::CommandLine);
+
+// The identity fields of --identity and of the --with words (one by one or
+// as comma lists), in the order records carry them, whatever the order asked in.
+std::vector<TField> IdentityFieldsOf(bool wholeIdentity, const std::vector<std::string>& withWords,
+                                     TSpelling spelling = TSpelling::CommandLine);
+
+// The fields no two records share, given one by one or as comma lists.
+TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments,
+                             TSpelling spelling = TSpelling::CommandLine);
+// A field that is not written cannot be unique: the option would change nothing.
+void RefuseUniqueFieldsNotWritten(const TUniqueFields& unique, const std::vector<TColumn>& columns,
+                                  TSpelling spelling = TSpelling::CommandLine);
+
+// The CSV field delimiter: one character, or \t for a tab.
+char CsvDelimiterOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+
+// Options given that would change nothing in this run are refused, so that
+// no one believes they did.
+struct TIdleOptions {
+    TOutputFormat format = TOutputFormat::Text;
+    // The columns the run writes, and whether the caller chose them.
+    std::vector<TColumn> columns;
+    bool columnsChosen = false;
+    bool countryChosen = false;
+    // The options the caller gave, named as it spells them.
+    std::vector<std::string> given;
+};
+void RefuseIdleOptions(const TIdleOptions& options, TSpelling spelling = TSpelling::CommandLine);
+
+TAgeRange AgeRangeOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+// Empty: today.
+QDate AsOfDateOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+
+// What SQL and SQLite output read, as the options spell it.
+struct TDatabaseOutputWords {
+    std::string dialect = "postgresql";
+    std::string table = "people";
+    bool createTable = false;
+    std::string batch = "500";
+    bool append = false;
+    bool replace = false;
+};
+void SetDatabaseOutput(TOutputRequest& output, const TDatabaseOutputWords& words,
+                       TSpelling spelling = TSpelling::CommandLine);
+
+} // namespace tavrinel::engine

@@ -1,0 +1,265 @@
+// tavrinel._tavrinel: the engine behind the tavrinel package. The package
+// (tavrinel/__init__.py) reads the keyword arguments and hands each call's
+// options here as the command line would spell them, so the engine reads and
+// checks them in one place for both.
+
+#include "PythonValues.h"
+#include "ValueRun.h"
+#include "engine/Errors.h"
+#include "engine/OutputFile.h"
+#include "engine/SqlDialect.h"
+#include "generation/Identity.h"
+#include "store/Errors.h"
+#include "store/SQLConnection.h"
+
+#include <algorithm>
+#include <memory>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+namespace py = pybind11;
+
+namespace tavrinel::python {
+
+namespace {
+
+// A keyboard interrupt (or another Python error) is pending: the run stops
+// at the next block.
+void StopWhenAsked() {
+    if (PyErr_CheckSignals() != 0)
+        throw TPythonRaised{};
+}
+
+template <typename T> void Read(const py::dict& options, const char* key, T& into) {
+    if (options.contains(key))
+        into = options[key].cast<T>();
+}
+
+TCallWords WordsOf(const py::dict& options) {
+    TCallWords words;
+    Read(options, "n", words.count);
+    Read(options, "name_format", words.nameFormat);
+    Read(options, "gender", words.gender);
+    Read(options, "category", words.categories);
+    Read(options, "info", words.info);
+    Read(options, "country", words.country);
+    Read(options, "unique", words.unique);
+    Read(options, "with", words.withWords);
+    Read(options, "identity", words.identity);
+    Read(options, "synthetic_ids", words.syntheticIds);
+    if (options.contains("columns") && !options["columns"].is_none())
+        words.columns = options["columns"].cast<std::string>();
+    Read(options, "age", words.ages);
+    Read(options, "threads", words.threads);
+    Read(options, "output", words.format);
+    Read(options, "shard", words.shard);
+    Read(options, "dialect", words.database.dialect);
+    Read(options, "table", words.database.table);
+    Read(options, "create_table", words.database.createTable);
+    Read(options, "batch", words.database.batch);
+    Read(options, "append", words.database.append);
+    Read(options, "replace", words.database.replace);
+    return words;
+}
+
+// Hands each block to `take` with the GIL held, then lets an interrupt stop the run.
+template <typename TTake> class TPythonSink final : public engine::TBlockSink {
+public:
+    explicit TPythonSink(TTake take) : take_(std::move(take)) {}
+    void Write(std::string_view) override {}
+    void Write(const engine::TBlock& block) override {
+        const py::gil_scoped_acquire gil;
+        take_(block);
+        StopWhenAsked();
+    }
+
+private:
+    TTake take_;
+};
+
+// Runs `work` without the GIL; a Python error raised meanwhile is raised here.
+template <typename TWork> void WithoutGil(TWork&& work) {
+    try {
+        const py::gil_scoped_release release;
+        work();
+    } catch (const TPythonRaised&) {
+        throw py::error_already_set();
+    }
+}
+
+// Makes the engine's run without the GIL: reading the rows takes a moment.
+std::unique_ptr<TValueRun> MakeRun(const TGeneratorSettings& settings, TCall call) {
+    std::unique_ptr<TValueRun> run;
+    WithoutGil([&] { run = std::make_unique<TValueRun>(settings, std::move(call)); });
+    return run;
+}
+
+// Records handed out a block at a time, to keep a long stream's memory flat.
+class TRecordBlocks {
+public:
+    static constexpr std::uint64_t BlockRecords = 8192;
+
+    TRecordBlocks(std::unique_ptr<TValueRun> run, std::uint64_t first, std::uint64_t last)
+        : run_(std::move(run)), dicts_(run_->Columns()), next_(first), last_(last) {}
+
+    py::list Next() {
+        if (next_ >= last_)
+            throw py::stop_iteration();
+        const std::uint64_t last = std::min(last_, next_ + BlockRecords);
+        py::list records;
+        auto take = [&](const engine::TBlock& block) {
+            dicts_.Append(block, records.ptr());
+        };
+        TPythonSink<decltype(take)> sink(take);
+        WithoutGil([&] { run_->Write(next_, last, sink); });
+        next_ = last;
+        return records;
+    }
+
+private:
+    std::unique_ptr<TValueRun> run_;
+    TDictMaker dicts_;
+    std::uint64_t next_;
+    std::uint64_t last_;
+};
+
+class TGenerator {
+public:
+    TGenerator(const std::string& database, const std::string& searched, std::uint64_t seed,
+               const std::string& asOf) {
+        settings_.databasePath = database;
+        settings_.searched = searched;
+        settings_.seed = seed;
+        settings_.asOf = engine::AsOfDateOf(asOf, engine::TSpelling::Keyword);
+        WithoutGil([&] {
+            try {
+                TSQLConnection connection(QString::fromStdString(database),
+                                          TSQLConnection::TAccess::ReadOnly);
+                connection.Open();
+            } catch (const EDatabaseError& error) {
+                RethrowDatabaseError(settings_, error);
+            }
+        });
+    }
+
+    std::uint64_t Seed() const { return settings_.seed; }
+    std::string AsOf() const { return settings_.asOf.toString(Qt::ISODate).toStdString(); }
+    const std::string& Database() const { return settings_.databasePath; }
+
+    py::list Records(const py::dict& options) {
+        const TCall call = CallOf(WordsOf(options), settings_);
+        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        py::list records;
+        TDictMaker dicts(run->Columns());
+        auto take = [&](const engine::TBlock& block) {
+            dicts.Append(block, records.ptr());
+        };
+        TPythonSink<decltype(take)> sink(take);
+        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
+        return records;
+    }
+
+    TRecordBlocks Blocks(const py::dict& options) {
+        const TCall call = CallOf(WordsOf(options), settings_);
+        const engine::TStretch stretch = call.stretch;
+        return TRecordBlocks(MakeRun(settings_, call), stretch.first, stretch.last);
+    }
+
+    py::object Record(std::uint64_t index, const py::dict& options) {
+        const TCall call = CallOf(WordsOf(options), settings_);
+        if (index >= call.plan.count)
+            throw engine::TUsageError("index " + std::to_string(index) +
+                                      " is not below n, the number of records of the run (" +
+                                      std::to_string(call.plan.count) + ")");
+        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        py::list records;
+        TDictMaker dicts(run->Columns());
+        auto take = [&](const engine::TBlock& block) {
+            dicts.Append(block, records.ptr());
+        };
+        TPythonSink<decltype(take)> sink(take);
+        WithoutGil([&] { run->Write(index, index + 1, sink, false); });
+        return records[0];
+    }
+
+    py::object Columns(const py::dict& options) {
+        const TCall call = CallOf(WordsOf(options), settings_);
+        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        const std::uint64_t records = call.stretch.last - call.stretch.first;
+        TColumnMaker columns(run->Columns(), records);
+        auto take = [&](const engine::TBlock& block) {
+            columns.Append(block);
+        };
+        TPythonSink<decltype(take)> sink(take);
+        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
+        py::list order;
+        for (const engine::TColumn& column : run->Columns())
+            order.append(py::str(column.name));
+        return py::make_tuple(order, py::reinterpret_steal<py::object>(columns.Finish()));
+    }
+
+    void Write(const std::string& path, const py::dict& options) {
+        TCall call = CallOf(WordsOf(options), settings_);
+        call.output.path = path;
+        if (path.empty())
+            throw engine::TUsageError("path \"\" is not a file name");
+        WithoutGil([&] {
+            WriteCall(settings_, call, [] {
+                const py::gil_scoped_acquire gil;
+                StopWhenAsked();
+            });
+        });
+    }
+
+private:
+    TGeneratorSettings settings_;
+};
+
+} // namespace
+
+} // namespace tavrinel::python
+
+PYBIND11_MODULE(_tavrinel, module) {
+    using namespace tavrinel;
+    using namespace tavrinel::python;
+    module.doc() = "The compiled engine of the tavrinel package; use tavrinel.Generator.";
+    ImportDateTime();
+    // Python turns SIGINT into KeyboardInterrupt, which stops a run and
+    // removes its temporary file as the call unwinds.
+    engine::HandleStopSignals(false);
+
+    static py::exception<engine::TRunError> databaseError(module, "DatabaseError", PyExc_OSError);
+    py::register_exception_translator([](std::exception_ptr failure) {
+        try {
+            if (failure)
+                std::rethrow_exception(failure);
+        } catch (const engine::TUsageError& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
+        } catch (const engine::TOutputRefused& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
+        } catch (const engine::TRunError& error) {
+            PyErr_SetString(databaseError.ptr(), error.what());
+        } catch (const EDatabaseError& error) {
+            PyErr_SetString(databaseError.ptr(), error.what());
+        } catch (const engine::TExitError& error) {
+            // Creating, writing or committing an output file.
+            PyErr_SetString(PyExc_OSError, error.what());
+        }
+    });
+
+    py::class_<TRecordBlocks>(module, "RecordBlocks")
+        .def("__iter__", [](TRecordBlocks& blocks) -> TRecordBlocks& { return blocks; })
+        .def("__next__", &TRecordBlocks::Next);
+
+    py::class_<TGenerator>(module, "Engine")
+        .def(py::init<const std::string&, const std::string&, std::uint64_t, const std::string&>(),
+             py::arg("database"), py::arg("searched"), py::arg("seed"), py::arg("as_of"))
+        .def_property_readonly("seed", &TGenerator::Seed)
+        .def_property_readonly("as_of", &TGenerator::AsOf)
+        .def_property_readonly("database", &TGenerator::Database)
+        .def("records", &TGenerator::Records, py::arg("options"))
+        .def("blocks", &TGenerator::Blocks, py::arg("options"))
+        .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
+        .def("columns", &TGenerator::Columns, py::arg("options"))
+        .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
+}

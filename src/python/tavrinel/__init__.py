@@ -1,0 +1,301 @@
+"""Random personal names, addresses, telephone numbers and identity data.
+
+Tavrinel's engine inside Python: the same records as the command line
+``tavrinel-generate`` for the same seed and options, as dicts, as a stream,
+as a pandas DataFrame or written to a file in any of its formats.
+
+    >>> import tavrinel
+    >>> gen = tavrinel.Generator(seed=42, as_of="2026-12-15")
+    >>> people = gen.records(1000, info="both", identity=True)
+
+Every option of ``tavrinel-generate`` is a keyword argument of the same
+name (``--name-format`` is ``name_format``, ``--with`` is ``with_``), with
+the same default and the same message when its value is wrong. Bad
+arguments raise ``ValueError``; a names database that cannot serve the
+request raises ``tavrinel.DatabaseError``; an output file that cannot be
+written raises ``OSError``.
+
+Values are typed: ``age`` is an ``int``, ``birthdate`` a ``datetime.date``,
+and a value the record does not have (a state in a country without states)
+is ``None``.
+"""
+
+from __future__ import annotations
+
+import datetime as _datetime
+import os as _os
+from typing import Any, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
+
+from . import _paths
+from ._tavrinel import DatabaseError, Engine as _Engine
+
+__all__ = ["Generator", "DatabaseError", "default_database"]
+
+# The name the command line looks for in the working directory.
+_DATABASE_NAME = "Tavrinel.sqlite"
+
+Words = Union[str, Iterable[str]]
+Columns = Union[str, Iterable[str], Mapping[str, str]]
+
+
+def _database_candidates() -> List[str]:
+    return [_DATABASE_NAME, _paths.DATABASE]
+
+
+def default_database() -> Optional[str]:
+    """The names database a Generator reads when none is named.
+
+    As on the command line: Tavrinel.sqlite in the working directory, else
+    the one installed with the program (or built beside this module).
+    None when neither exists.
+    """
+    for candidate in _database_candidates():
+        if _os.path.isfile(candidate):
+            return candidate
+    return None
+
+
+def _text(value: Any) -> str:
+    return value if isinstance(value, str) else str(value)
+
+
+def _word_list(value: Optional[Words]) -> List[str]:
+    if value is None:
+        return []
+    if isinstance(value, str):
+        return [value]
+    return [_text(item) for item in value]
+
+
+def _columns(value: Optional[Columns]) -> Optional[str]:
+    if value is None:
+        return None
+    if isinstance(value, str):
+        return value
+    if isinstance(value, Mapping):
+        return ",".join(f"{field}:{name}" for field, name in value.items())
+    return ",".join(_text(item) for item in value)
+
+
+def _ages(value: Union[str, Tuple[int, int]]) -> str:
+    if isinstance(value, str):
+        return value
+    low, high = value
+    return f"{low}-{high}"
+
+
+def _options(n: Any, name_format: str, gender: str, category: Optional[Words], info: str,
+             country: str, unique: bool, with_: Optional[Words], identity: bool,
+             synthetic_ids: bool, columns: Optional[Columns], age: Union[str, Tuple[int, int]],
+             threads: Optional[int], **more: Any) -> Dict[str, Any]:
+    options: Dict[str, Any] = {
+        "n": _text(n),
+        "name_format": _text(name_format),
+        "gender": _text(gender),
+        "category": _word_list(category),
+        "info": _text(info),
+        "country": _text(country),
+        "unique": bool(unique),
+        "with": _word_list(with_),
+        "identity": bool(identity),
+        "synthetic_ids": bool(synthetic_ids),
+        "columns": _columns(columns),
+        "age": _ages(age),
+        "threads": "" if threads is None else _text(threads),
+    }
+    for key, value in more.items():
+        options[key] = value if isinstance(value, bool) else _text(value)
+    return options
+
+
+class Generator:
+    """Records of one seed from one names database.
+
+    seed: where the random numbers start; the same seed, options and
+        database give the same records as ``tavrinel-generate --seed``.
+        None draws a new seed, kept in ``.seed``.
+    as_of: the date on which ages hold, "YYYY-MM-DD" or a datetime.date
+        (default: today; set it for reproducible records).
+    database: the path of a names database (default: default_database()).
+
+    Every method takes the record options of the command line as keyword
+    arguments:
+
+    name_format: "first", "last", "full" or "initial" (default "full").
+    gender: "male", "female" or "either" (default "either").
+    category: a name category, a comma list or a list of them (default: all).
+    info: "none", "address", "phone" or "both" (default "none").
+    country: a country's name or "random" (default "random").
+    unique: no two records share a name line.
+    with_: identity fields ("email", "username", "birthdate", "age",
+        "phone-e164", "country-code", "national-id", "bank-account"), as a
+        comma list or a list.
+    identity: every identity field of with_.
+    synthetic_ids: national identity numbers only from the series reserved
+        for test persons, where the country has one.
+    columns: choose, order and rename the fields: "given_name:first,email",
+        a list of "field[:name]" or a dict {field: name}.
+    age: "MIN-MAX" or (MIN, MAX), the ages birth dates give (default "18-80").
+    threads: threads that make records (default: one per core); the records
+        are the same for every number.
+    """
+
+    def __init__(self, seed: Optional[int] = None,
+                 as_of: Union[str, _datetime.date, None] = None,
+                 database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> None:
+        searched = ""
+        if database is None:
+            found = default_database()
+            if found is None:
+                searched = ", ".join(_database_candidates())
+                found = _database_candidates()[0]
+            database = found
+        if seed is None:
+            seed = int.from_bytes(_os.urandom(8), "little")
+        if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2**64:
+            raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
+                             "18446744073709551615")
+        if isinstance(as_of, _datetime.date):
+            as_of = as_of.isoformat()
+        self._engine = _Engine(_os.fspath(database), searched, seed,
+                               "" if as_of is None else _text(as_of))
+
+    @property
+    def seed(self) -> int:
+        """The seed the records come from."""
+        return self._engine.seed
+
+    @property
+    def as_of(self) -> _datetime.date:
+        """The date on which the ages hold."""
+        return _datetime.date.fromisoformat(self._engine.as_of)
+
+    @property
+    def database(self) -> str:
+        """The path of the names database."""
+        return self._engine.database
+
+    def __repr__(self) -> str:
+        return (f"tavrinel.Generator(seed={self.seed}, as_of={self._engine.as_of!r}, "
+                f"database={self.database!r})")
+
+    def records(self, n: int, *, name_format: str = "full", gender: str = "either",
+                category: Optional[Words] = None, info: str = "none", country: str = "random",
+                unique: bool = False, with_: Optional[Words] = None, identity: bool = False,
+                synthetic_ids: bool = False, columns: Optional[Columns] = None,
+                age: Union[str, Tuple[int, int]] = "18-80",
+                threads: Optional[int] = None) -> List[Dict[str, Any]]:
+        """Records 0 to n-1 of the run, as a list of dicts.
+
+        Record i equals record i of ``tavrinel-generate --count n`` with the
+        same seed and options. See the class for the options.
+        """
+        return self._engine.records(_options(
+            n, name_format, gender, category, info, country, unique, with_, identity,
+            synthetic_ids, columns, age, threads))
+
+    def iter_records(self, n: int, *, name_format: str = "full", gender: str = "either",
+                     category: Optional[Words] = None, info: str = "none",
+                     country: str = "random", unique: bool = False,
+                     with_: Optional[Words] = None, identity: bool = False,
+                     synthetic_ids: bool = False, columns: Optional[Columns] = None,
+                     age: Union[str, Tuple[int, int]] = "18-80",
+                     threads: Optional[int] = None) -> Iterator[Dict[str, Any]]:
+        """Records 0 to n-1 one by one, made a few thousand at a time.
+
+        The same records as records(n, ...), in constant memory however
+        large n is. Options are checked when the first record is asked for.
+        """
+        blocks = self._engine.blocks(_options(
+            n, name_format, gender, category, info, country, unique, with_, identity,
+            synthetic_ids, columns, age, threads))
+        for block in blocks:
+            yield from block
+
+    def record(self, index: int, *, n: Optional[int] = None, name_format: str = "full",
+               gender: str = "either", category: Optional[Words] = None, info: str = "none",
+               country: str = "random", unique: bool = False, with_: Optional[Words] = None,
+               identity: bool = False, synthetic_ids: bool = False,
+               columns: Optional[Columns] = None, age: Union[str, Tuple[int, int]] = "18-80",
+               threads: Optional[int] = None) -> Dict[str, Any]:
+        """Record `index` (from 0) alone: the command line's record `index`.
+
+        n, the length of the run, matters only with unique=True, where which
+        name a record gets depends on it (default: index + 1). One record
+        takes one thread; `threads` is checked and otherwise unused.
+        """
+        if isinstance(index, bool) or not isinstance(index, int) or index < 0:
+            raise ValueError(f'index "{index}" is not a whole number from 0 to '
+                             "18446744073709551614")
+        return self._engine.record(index, _options(
+            index + 1 if n is None else n, name_format, gender, category, info, country, unique,
+            with_, identity, synthetic_ids, columns, age, threads))
+
+    def write(self, path: Union[str, "_os.PathLike[str]"], n: int, *, output: str = "text",
+              name_format: str = "full", gender: str = "either",
+              category: Optional[Words] = None, info: str = "none", country: str = "random",
+              unique: bool = False, with_: Optional[Words] = None, identity: bool = False,
+              synthetic_ids: bool = False, columns: Optional[Columns] = None,
+              age: Union[str, Tuple[int, int]] = "18-80", threads: Optional[int] = None,
+              shard: Optional[str] = None, dialect: str = "postgresql", table: str = "people",
+              create_table: bool = False, batch: int = 500, append: bool = False,
+              replace: bool = False) -> None:
+        """Writes n records to the file `path`, as ``tavrinel-generate -o path``.
+
+        output: "text", "csv", "json", "jsonl", "sql" or "sqlite" (default
+            "text"), with the same bytes as the command line.
+        shard: "K/N", only part K of N equal parts of the run.
+        dialect, table, create_table, batch: for output="sql" (and table for
+            "sqlite"), as on the command line.
+        append, replace: with output="sqlite", add the rows to the table, or
+            make it anew, when the file has it already.
+
+        The file is replaced only once the whole run is written.
+        """
+        more: Dict[str, Any] = {"output": output, "dialect": dialect, "table": table,
+                                "create_table": bool(create_table), "batch": batch,
+                                "append": bool(append), "replace": bool(replace)}
+        if shard is not None:
+            more["shard"] = shard
+        self._engine.write(_os.fspath(path), _options(
+            n, name_format, gender, category, info, country, unique, with_, identity,
+            synthetic_ids, columns, age, threads, **more))
+
+    def dataframe(self, n: int, *, name_format: str = "full", gender: str = "either",
+                  category: Optional[Words] = None, info: str = "none",
+                  country: str = "random", unique: bool = False,
+                  with_: Optional[Words] = None, identity: bool = False,
+                  synthetic_ids: bool = False, columns: Optional[Columns] = None,
+                  age: Union[str, Tuple[int, int]] = "18-80",
+                  threads: Optional[int] = None) -> "Any":
+        """Records 0 to n-1 as a pandas DataFrame, one column per field.
+
+        Text columns hold str (None when missing), age is int64 and
+        birthdate datetime64[ns]. Needs pandas (Debian: python3-pandas).
+        """
+        try:
+            import numpy
+            import pandas
+        except ImportError as missing:
+            raise ImportError("Generator.dataframe needs pandas (Debian: python3-pandas)") \
+                from missing
+        order, made = self._engine.columns(_options(
+            n, name_format, gender, category, info, country, unique, with_, identity,
+            synthetic_ids, columns, age, threads))
+        data: Dict[str, Any] = {}
+        for name in order:
+            value = made[name]
+            if isinstance(value, list):
+                data[name] = numpy.array(value, dtype=object)
+                continue
+            kind, raw, missing = value
+            numbers = numpy.frombuffer(raw, dtype=numpy.int64)
+            if kind == "date":
+                # The smallest int64 is NumPy's "not a time".
+                data[name] = numbers.view("datetime64[D]").astype("datetime64[ns]")
+            elif missing is None:
+                data[name] = numbers
+            else:
+                data[name] = pandas.arrays.IntegerArray(
+                    numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
+        return pandas.DataFrame(data, columns=order, copy=False)

@@ -1,0 +1,78 @@
+"""pytest plugin: a ``tavrinel`` fixture whose records replay a failure.
+
+Each test gets a tavrinel.Generator seeded from the run's seed and the
+test's node id, so every test draws its own records and draws them again
+on the next run with the same run seed. A failing test's report shows the
+run seed; ``pytest --tavrinel-seed N`` replays it. The run seed is new on
+every run unless given.
+
+pytest loads the plugin by itself once the package is installed (its
+pytest11 entry point); from a source tree, ``-p tavrinel.pytest_plugin``.
+"""
+
+from __future__ import annotations
+
+import hashlib
+import os
+from typing import Any, Optional
+
+import pytest
+
+import tavrinel as _package
+
+_TEST_SEED = "tavrinel_seed"
+
+
+def pytest_addoption(parser: Any) -> None:
+    group = parser.getgroup("tavrinel")
+    group.addoption("--tavrinel-seed", action="store", type=int, default=None, metavar="N",
+                    help="run seed of the tavrinel fixture; a failing test's report shows it "
+                         "(default: a new one each run)")
+    group.addoption("--tavrinel-as-of", action="store", default="2026-01-01",
+                    metavar="YYYY-MM-DD",
+                    help="the date on which the fixture's ages hold (default: 2026-01-01)")
+
+
+def _run_seed(config: Any) -> int:
+    seed: Optional[int] = config.getoption("tavrinel_seed")
+    if seed is None:
+        seed = getattr(config, "_tavrinel_run_seed", None)
+        if seed is None:
+            seed = int.from_bytes(os.urandom(4), "little")
+            config._tavrinel_run_seed = seed
+    return seed
+
+
+def test_seed(run_seed: int, node_id: str) -> int:
+    """The seed of one test's generator: from the run seed and its node id."""
+    digest = hashlib.blake2b(f"{run_seed}:{node_id}".encode(), digest_size=8).digest()
+    return int.from_bytes(digest, "little")
+
+
+def pytest_report_header(config: Any) -> str:
+    return f"tavrinel: --tavrinel-seed {_run_seed(config)}"
+
+
+@pytest.fixture(name="tavrinel")
+def tavrinel_fixture(request: Any) -> _package.Generator:
+    """A tavrinel.Generator seeded for this test from the run seed and its node id."""
+    run_seed = _run_seed(request.config)
+    request.node.user_properties.append((_TEST_SEED, run_seed))
+    return _generator(run_seed, request.node.nodeid, request.config)
+
+
+def _generator(run_seed: int, node_id: str, config: Any) -> _package.Generator:
+    return _package.Generator(seed=test_seed(run_seed, node_id),
+                              as_of=config.getoption("tavrinel_as_of"))
+
+
+@pytest.hookimpl(hookwrapper=True)
+def pytest_runtest_makereport(item: Any, call: Any) -> Any:
+    outcome = yield
+    report = outcome.get_result()
+    if report.failed and "tavrinel" in getattr(item, "fixturenames", ()):
+        run_seed = _run_seed(item.config)
+        report.sections.append((
+            "tavrinel",
+            f"tavrinel fixture seeded from run seed {run_seed} and this test's node id; "
+            f"replay with: pytest --tavrinel-seed {run_seed} \"{item.nodeid}\""))

@@ -1,0 +1,93 @@
+# Bad arguments raise ValueError with the command line's message, naming the
+# keyword argument where the command line names its option; files that
+# cannot be read or written raise tavrinel.DatabaseError or OSError.
+import os
+
+import pytest
+
+import tavrinel
+from conftest import AS_OF
+
+# (method, keyword arguments, the same mistake on the command line, the message)
+BAD_ARGUMENTS = [
+    ("records", {"gender": "x"}, ["--gender", "x"], 'gender "x" is unknown; accepted: male, female, either'),
+    ("records", {"name_format": "middle"}, ["--name-format", "middle"], 'name_format "middle" is unknown'),
+    ("records", {"info": "all"}, ["--info", "all"], 'info "all" is unknown'),
+    ("records", {"country": "Atlantis"}, ["--country", "Atlantis"], 'country "Atlantis" is unknown'),
+    ("records", {"category": ["Welsh", "Klingon"]}, ["--category", "Welsh,Klingon"], 'category "Klingon" is unknown'),
+    ("records", {"with_": "shoe-size"}, ["--with", "shoe-size"], 'with_ "shoe-size" is unknown'),
+    ("records", {"age": "40-30"}, ["--age", "40-30"], 'age "40-30" is not MIN-MAX'),
+    ("records", {"age": (0, 121)}, ["--age", "0-121"], 'age "0-121" is not MIN-MAX'),
+    ("records", {"columns": "given_name,shoe"}, ["--columns", "given_name,shoe"], 'columns names an unknown field "shoe"'),
+    ("records", {"columns": "name,surname:name"}, ["--columns", "name,surname:name"], 'columns names the column "name" twice'),
+    ("records", {"threads": 0}, ["--threads", "0"], 'threads "0" is not a whole number from 1 to 1024'),
+    ("write", {"output": "xml"}, ["--output", "xml"], 'output "xml" is unknown'),
+    ("write", {"output": "sql", "dialect": "oracle"}, ["--output", "sql", "--dialect", "oracle"], 'dialect "oracle" is unknown'),
+    ("write", {"output": "sql", "batch": 0}, ["--output", "sql", "--batch", "0"], 'batch "0" is not a whole number'),
+    ("write", {"shard": "3/2"}, ["--shard", "3/2"], 'shard "3/2" is not K/N'),
+    ("write", {"output": "sqlite", "append": True, "replace": True}, ["--output", "sqlite", "--append", "--replace"], "append and replace exclude each other"),
+    ("write", {"output": "text", "columns": "name"}, ["--columns", "name"], "columns does not apply to output text"),
+]
+
+
+def keyword_spelling(message):
+    """The command line's message with each option named as its keyword argument."""
+    for option in ("name-format", "gender", "info", "country", "category", "with", "age",
+                   "columns", "threads", "output", "dialect", "batch", "shard", "append",
+                   "replace"):
+        keyword = "with_" if option == "with" else option.replace("-", "_")
+        message = message.replace(f"--{option} ", f"{keyword} ")
+    return message
+
+
+@pytest.mark.parametrize("method, keywords, arguments, expected", BAD_ARGUMENTS,
+                         ids=[" ".join(case[2]) for case in BAD_ARGUMENTS])
+def test_bad_arguments_raise_the_command_lines_message(database, generate, tmp_path, method,
+                                                       keywords, arguments, expected):
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    with pytest.raises(ValueError) as raised:
+        if method == "write":
+            gen.write(tmp_path / "out", 10, **keywords)
+        else:
+            gen.records(10, **keywords)
+    assert expected in str(raised.value)
+    # records() takes the fields of JSON Lines; write() the command line's text.
+    output = ["--output", "jsonl"] if method == "records" else []
+    cli = generate("--count", "10", "-o", str(tmp_path / "cli"), *output, *arguments, check=False)
+    assert cli.returncode == 2
+    said = cli.stderr.decode().strip().removeprefix("tavrinel-generate: ")
+    assert str(raised.value) == keyword_spelling(said)
+    assert not (tmp_path / "out").exists()
+
+
+@pytest.mark.parametrize("keywords, expected", [
+    ({"seed": -1}, 'seed "-1" is not a whole number from 0 to 18446744073709551615'),
+    ({"seed": 2**64}, "is not a whole number"),
+    ({"as_of": "15.12.2026"}, 'as_of "15.12.2026" is not a date written YYYY-MM-DD'),
+])
+def test_bad_generator_arguments(database, keywords, expected):
+    with pytest.raises(ValueError, match=expected):
+        tavrinel.Generator(database=database, **keywords)
+
+
+def test_bad_counts_and_indexes(database):
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    with pytest.raises(ValueError, match='n "0" is not a whole number from 1'):
+        gen.records(0)
+    with pytest.raises(ValueError, match='n "-5" is not'):
+        list(gen.iter_records(-5))
+    with pytest.raises(ValueError, match="index 10 is not below n"):
+        gen.record(10, n=10, unique=True)
+
+
+def test_files_that_cannot_serve(database, tmp_path):
+    with pytest.raises(tavrinel.DatabaseError, match="nowhere.sqlite: unable to open"):
+        tavrinel.Generator(database=tmp_path / "nowhere.sqlite")
+    assert issubclass(tavrinel.DatabaseError, OSError)
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    with pytest.raises(tavrinel.DatabaseError, match="only"):
+        gen.records(10**7, category="Icelandic", unique=True)
+    with pytest.raises(OSError, match="cannot write"):
+        gen.write(tmp_path / "missing-folder" / "out.csv", 5, output="csv")
+    with pytest.raises(ValueError):
+        gen.write(database, 5, output="csv")
