@@ -47,6 +47,7 @@ TCallWords WordsOf(const py::dict& options) {
     Read(options, "with", words.withWords);
     Read(options, "identity", words.identity);
     Read(options, "synthetic_ids", words.syntheticIds);
+    Read(options, "unique_fields", words.uniqueFields);
     if (options.contains("columns") && !options["columns"].is_none())
         words.columns = options["columns"].cast<std::string>();
     Read(options, "age", words.ages);
@@ -59,6 +60,9 @@ TCallWords WordsOf(const py::dict& options) {
     Read(options, "batch", words.database.batch);
     Read(options, "append", words.database.append);
     Read(options, "replace", words.database.replace);
+    if (options.contains("csv_delimiter") && !options["csv_delimiter"].is_none())
+        words.csvDelimiter = options["csv_delimiter"].cast<std::string>();
+    Read(options, "csv_bom", words.csvByteOrderMark);
     return words;
 }
 

@@ -45,6 +45,7 @@ TCall CallOf(const TCallWords& words, const TGeneratorSettings& settings) {
     const std::vector<engine::TField> identityFields =
         engine::IdentityFieldsOf(words.identity, words.withWords, Keyword);
     plan.syntheticIds = words.syntheticIds;
+    plan.uniqueFields = engine::UniqueFieldsOf(words.uniqueFields, Keyword);
     plan.people.ages = engine::AgeRangeOf(words.ages, Keyword);
     plan.people.asOf = settings.asOf;
     call.threads = ThreadsOf(words.threads);
@@ -55,6 +56,20 @@ TCall CallOf(const TCallWords& words, const TGeneratorSettings& settings) {
     plan.columns = words.columns ? engine::ColumnsOf(*words.columns, format.format, Keyword)
                                  : engine::DefaultColumns(format.format, contact, identityFields);
     engine::SetDatabaseOutput(call.output, words.database, Keyword);
+    if (words.csvDelimiter)
+        call.output.csv.delimiter = engine::CsvDelimiterOf(*words.csvDelimiter, Keyword);
+    call.output.csv.byteOrderMark = words.csvByteOrderMark;
+    engine::TIdleOptions idle{call.output.format,
+                              plan.columns,
+                              words.columns.has_value(),
+                              !plan.people.country.empty(),
+                              {}};
+    if (words.csvDelimiter)
+        idle.given.push_back(engine::OptionName("csv-delimiter", Keyword));
+    if (words.csvByteOrderMark)
+        idle.given.push_back(engine::OptionName("csv-bom", Keyword));
+    engine::RefuseIdleOptions(idle, Keyword);
+    engine::RefuseUniqueFieldsNotWritten(plan.uniqueFields, plan.columns, Keyword);
     return call;
 }
 

@@ -32,12 +32,16 @@ struct TCallWords {
     std::vector<std::string> withWords;
     bool identity = false;
     bool syntheticIds = false;
+    std::vector<std::string> uniqueFields;
     std::optional<std::string> columns;
     std::string ages = "18-80";
     std::string threads;
     std::string format = "jsonl";
     std::string shard;
     engine::TDatabaseOutputWords database;
+    // Given only when the caller set them, so that other outputs refuse them.
+    std::optional<std::string> csvDelimiter;
+    bool csvByteOrderMark = false;
 };
 
 // What a Generator holds: the database and what every call of it shares.

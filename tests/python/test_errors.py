@@ -2,6 +2,7 @@
 # keyword argument where the command line names its option; files that
 # cannot be read or written raise tavrinel.DatabaseError or OSError.
 import os
+import re
 
 import pytest
 
@@ -27,17 +28,22 @@ BAD_ARGUMENTS = [
     ("write", {"shard": "3/2"}, ["--shard", "3/2"], 'shard "3/2" is not K/N'),
     ("write", {"output": "sqlite", "append": True, "replace": True}, ["--output", "sqlite", "--append", "--replace"], "append and replace exclude each other"),
     ("write", {"output": "text", "columns": "name"}, ["--columns", "name"], "columns does not apply to output text"),
+    ("records", {"unique_fields": "email,shoe"}, ["--unique-fields", "email,shoe"], 'unique_fields "shoe" is unknown; accepted: email, username'),
+    ("records", {"unique_fields": ["username"]}, ["--unique-fields", "username"], "unique_fields names username, which this run does not write; add it with with_,"),
+    ("records", {"country": "Norway"}, ["--country", "Norway"], "country changes nothing without an address"),
+    ("write", {"output": "csv", "csv_delimiter": '"'}, ["--output", "csv", "--csv-delimiter", '"'], 'csv_delimiter """ is not one character other than a quote'),
+    ("write", {"output": "csv", "csv_delimiter": "\n"}, ["--output", "csv", "--csv-delimiter", "\n"], 'csv_delimiter "\\n" is not'),
+    ("write", {"output": "csv", "csv_delimiter": ";;"}, ["--output", "csv", "--csv-delimiter", ";;"], 'csv_delimiter ";;" is not'),
+    ("write", {"csv_delimiter": ";"}, ["--csv-delimiter", ";"], "csv_delimiter changes nothing here: it applies to output csv only"),
+    ("write", {"output": "json", "csv_bom": True}, ["--output", "json", "--csv-bom"], "csv_bom changes nothing here: it applies to output csv only"),
 ]
 
 
 def keyword_spelling(message):
     """The command line's message with each option named as its keyword argument."""
-    for option in ("name-format", "gender", "info", "country", "category", "with", "age",
-                   "columns", "threads", "output", "dialect", "batch", "shard", "append",
-                   "replace"):
-        keyword = "with_" if option == "with" else option.replace("-", "_")
-        message = message.replace(f"--{option} ", f"{keyword} ")
-    return message
+    return re.sub(r"--([a-z][a-z0-9-]*)",
+                  lambda option: "with_" if option[1] == "with" else option[1].replace("-", "_"),
+                  message)
 
 
 @pytest.mark.parametrize("method, keywords, arguments, expected", BAD_ARGUMENTS,
@@ -64,6 +70,7 @@ def test_bad_arguments_raise_the_command_lines_message(database, generate, tmp_p
     ({"seed": -1}, 'seed "-1" is not a whole number from 0 to 18446744073709551615'),
     ({"seed": 2**64}, "is not a whole number"),
     ({"as_of": "15.12.2026"}, 'as_of "15.12.2026" is not a date written YYYY-MM-DD'),
+    ({"as_of": "2026-02-30"}, 'as_of "2026-02-30" is no such day'),
 ])
 def test_bad_generator_arguments(database, keywords, expected):
     with pytest.raises(ValueError, match=expected):
@@ -78,6 +85,8 @@ def test_bad_counts_and_indexes(database):
         list(gen.iter_records(-5))
     with pytest.raises(ValueError, match="index 10 is not below n"):
         gen.record(10, n=10, unique=True)
+    with pytest.raises(ValueError, match="index 10 is not below n"):
+        gen.record(10, n=10, with_="email", unique_fields="email")
 
 
 def test_files_that_cannot_serve(database, tmp_path):

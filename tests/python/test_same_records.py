@@ -27,9 +27,13 @@ OPTION_SETS = [
      ["--columns", "given_name:first,age:years,phone_e164:phone", "--age", "30-35"]),
     ({"info": "phone", "with_": "birthdate,age,country-code", "threads": 1},
      ["--info", "phone", "--with", "birthdate,age,country-code", "--threads", "1"]),
+    ({"country": "Norway", "info": "phone", "with_": "email,username,national-id",
+      "unique_fields": ["email", "national-id,phone"]},
+     ["--country", "Norway", "--info", "phone", "--with", "email,username,national-id",
+      "--unique-fields", "email", "--unique-fields", "national-id,phone"]),
 ]
 IDS = ["defaults", "both", "identity-poland", "initial-female", "unique-email", "norway-ids",
-       "columns-ages", "phone-one-thread"]
+       "columns-ages", "phone-one-thread", "unique-fields"]
 
 
 def same_value(ours, theirs):
@@ -96,6 +100,22 @@ def test_write_gives_the_command_lines_bytes(database, generate, tmp_path, outpu
     gen = tavrinel.Generator(seed=9, as_of=AS_OF, database=database)
     gen.write(ours, 2500, output=output, **keywords[output])
     assert ours.read_bytes() == theirs.read_bytes()
+
+
+@pytest.mark.parametrize("delimiter, bom", [(";", True), ("\\t", False), ("\t", False)],
+                         ids=["semicolon-bom", "backslash-t", "tab"])
+def test_write_csv_options_give_the_command_lines_bytes(database, generate, tmp_path, delimiter,
+                                                        bom):
+    theirs = tmp_path / "theirs"
+    generate("--output", "csv", "--seed", "4", "--count", "2000", "--with", "email",
+             "--unique-fields", "email", "--csv-delimiter", delimiter,
+             *(["--csv-bom"] if bom else []), "-o", str(theirs))
+    ours = tmp_path / "ours"
+    gen = tavrinel.Generator(seed=4, as_of=AS_OF, database=database)
+    gen.write(ours, 2000, output="csv", with_="email", unique_fields="email",
+              csv_delimiter=delimiter, csv_bom=bom)
+    assert ours.read_bytes() == theirs.read_bytes()
+    assert ours.read_bytes().startswith(b"\xef\xbb\xbf") == bom
 
 
 def test_write_sqlite_and_shards(database, generate, tmp_path):

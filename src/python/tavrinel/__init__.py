@@ -87,7 +87,8 @@ def _ages(value: Union[str, Tuple[int, int]]) -> str:
 def _options(n: Any, name_format: str, gender: str, category: Optional[Words], info: str,
              country: str, unique: bool, with_: Optional[Words], identity: bool,
              synthetic_ids: bool, columns: Optional[Columns], age: Union[str, Tuple[int, int]],
-             threads: Optional[int], **more: Any) -> Dict[str, Any]:
+             threads: Optional[int], unique_fields: Optional[Words],
+             **more: Any) -> Dict[str, Any]:
     options: Dict[str, Any] = {
         "n": _text(n),
         "name_format": _text(name_format),
@@ -102,9 +103,11 @@ def _options(n: Any, name_format: str, gender: str, category: Optional[Words], i
         "columns": _columns(columns),
         "age": _ages(age),
         "threads": "" if threads is None else _text(threads),
+        "unique_fields": _word_list(unique_fields),
     }
     for key, value in more.items():
-        options[key] = value if isinstance(value, bool) else _text(value)
+        if value is not None:
+            options[key] = value if isinstance(value, bool) else _text(value)
     return options
 
 
@@ -138,6 +141,9 @@ class Generator:
     age: "MIN-MAX" or (MIN, MAX), the ages birth dates give (default "18-80").
     threads: threads that make records (default: one per core); the records
         are the same for every number.
+    unique_fields: fields no two records share ("email", "username",
+        "national-id", "bank-account", "phone"), as a comma list or a list;
+        each field must be one the records carry.
     """
 
     def __init__(self, seed: Optional[int] = None,
@@ -184,7 +190,8 @@ class Generator:
                 unique: bool = False, with_: Optional[Words] = None, identity: bool = False,
                 synthetic_ids: bool = False, columns: Optional[Columns] = None,
                 age: Union[str, Tuple[int, int]] = "18-80",
-                threads: Optional[int] = None) -> List[Dict[str, Any]]:
+                threads: Optional[int] = None,
+                unique_fields: Optional[Words] = None) -> List[Dict[str, Any]]:
         """Records 0 to n-1 of the run, as a list of dicts.
 
         Record i equals record i of ``tavrinel-generate --count n`` with the
@@ -192,7 +199,7 @@ class Generator:
         """
         return self._engine.records(_options(
             n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads))
+            synthetic_ids, columns, age, threads, unique_fields))
 
     def iter_records(self, n: int, *, name_format: str = "full", gender: str = "either",
                      category: Optional[Words] = None, info: str = "none",
@@ -200,7 +207,8 @@ class Generator:
                      with_: Optional[Words] = None, identity: bool = False,
                      synthetic_ids: bool = False, columns: Optional[Columns] = None,
                      age: Union[str, Tuple[int, int]] = "18-80",
-                     threads: Optional[int] = None) -> Iterator[Dict[str, Any]]:
+                     threads: Optional[int] = None,
+                     unique_fields: Optional[Words] = None) -> Iterator[Dict[str, Any]]:
         """Records 0 to n-1 one by one, made a few thousand at a time.
 
         The same records as records(n, ...), in constant memory however
@@ -208,7 +216,7 @@ class Generator:
         """
         blocks = self._engine.blocks(_options(
             n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads))
+            synthetic_ids, columns, age, threads, unique_fields))
         for block in blocks:
             yield from block
 
@@ -217,11 +225,13 @@ class Generator:
                country: str = "random", unique: bool = False, with_: Optional[Words] = None,
                identity: bool = False, synthetic_ids: bool = False,
                columns: Optional[Columns] = None, age: Union[str, Tuple[int, int]] = "18-80",
-               threads: Optional[int] = None) -> Dict[str, Any]:
+               threads: Optional[int] = None,
+               unique_fields: Optional[Words] = None) -> Dict[str, Any]:
         """Record `index` (from 0) alone: the command line's record `index`.
 
-        n, the length of the run, matters only with unique=True, where which
-        name a record gets depends on it (default: index + 1). One record
+        n, the length of the run, matters only with unique=True or
+        unique_fields, where which name or value a record gets depends on it
+        (default: index + 1). One record
         takes one thread; `threads` is checked and otherwise unused.
         """
         if isinstance(index, bool) or not isinstance(index, int) or index < 0:
@@ -229,7 +239,7 @@ class Generator:
                              "18446744073709551614")
         return self._engine.record(index, _options(
             index + 1 if n is None else n, name_format, gender, category, info, country, unique,
-            with_, identity, synthetic_ids, columns, age, threads))
+            with_, identity, synthetic_ids, columns, age, threads, unique_fields))
 
     def write(self, path: Union[str, "_os.PathLike[str]"], n: int, *, output: str = "text",
               name_format: str = "full", gender: str = "either",
@@ -239,7 +249,8 @@ class Generator:
               age: Union[str, Tuple[int, int]] = "18-80", threads: Optional[int] = None,
               shard: Optional[str] = None, dialect: str = "postgresql", table: str = "people",
               create_table: bool = False, batch: int = 500, append: bool = False,
-              replace: bool = False) -> None:
+              replace: bool = False, unique_fields: Optional[Words] = None,
+              csv_delimiter: Optional[str] = None, csv_bom: bool = False) -> None:
         """Writes n records to the file `path`, as ``tavrinel-generate -o path``.
 
         output: "text", "csv", "json", "jsonl", "sql" or "sqlite" (default
@@ -249,6 +260,10 @@ class Generator:
             "sqlite"), as on the command line.
         append, replace: with output="sqlite", add the rows to the table, or
             make it anew, when the file has it already.
+        csv_delimiter: with output="csv", the field delimiter: one character
+            other than a quote or a line break, such as ";" or "\\t" for a tab
+            (default ",").
+        csv_bom: with output="csv", start the file with a UTF-8 byte order mark.
 
         The file is replaced only once the whole run is written.
         """
@@ -257,9 +272,13 @@ class Generator:
                                 "append": bool(append), "replace": bool(replace)}
         if shard is not None:
             more["shard"] = shard
+        if csv_delimiter is not None:
+            more["csv_delimiter"] = csv_delimiter
+        if csv_bom:
+            more["csv_bom"] = True
         self._engine.write(_os.fspath(path), _options(
             n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, **more))
+            synthetic_ids, columns, age, threads, unique_fields, **more))
 
     def dataframe(self, n: int, *, name_format: str = "full", gender: str = "either",
                   category: Optional[Words] = None, info: str = "none",
@@ -267,7 +286,8 @@ class Generator:
                   with_: Optional[Words] = None, identity: bool = False,
                   synthetic_ids: bool = False, columns: Optional[Columns] = None,
                   age: Union[str, Tuple[int, int]] = "18-80",
-                  threads: Optional[int] = None) -> "Any":
+                  threads: Optional[int] = None,
+                  unique_fields: Optional[Words] = None) -> "Any":
         """Records 0 to n-1 as a pandas DataFrame, one column per field.
 
         Text columns hold str (None when missing), age is int64 and
@@ -281,7 +301,7 @@ class Generator:
                 from missing
         order, made = self._engine.columns(_options(
             n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads))
+            synthetic_ids, columns, age, threads, unique_fields))
         data: Dict[str, Any] = {}
         for name in order:
             value = made[name]
