@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "engine/Columns.h"
 #include "engine/Errors.h"
+#include "engine/NamesDatabase.h"
 #include "engine/OutputSink.h"
 #include "engine/WriteRun.h"
 #include "store/Errors.h"
@@ -24,6 +25,7 @@ namespace tavrinel::cli {
 
 namespace {
 
+using engine::RequireNamesDatabase;
 using engine::TRunError;
 
 const std::string Program = "tavrinel-generate";
@@ -106,17 +108,6 @@ unsigned ThreadsFor(const TOptions& options, const TConsole& console) {
                           std::to_string(cores) + (cores == 1 ? " core" : " cores") +
                           " here; using " + std::to_string(cores));
     return cores;
-}
-
-// A file of some other kind opens as SQLite all the same, and fails only at
-// its first query, with words about a table.
-void RequireNamesDatabase(TSQLConnection& connection, const std::string& path,
-                          const std::string& hint = {}) {
-    const std::vector<std::int64_t> found = connection.Integers(
-        QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'table' AND name = "
-                       "'RNames'"));
-    if (found.empty() || found.front() == 0)
-        throw TRunError(path + " is not a names database (it has no table RNames)" + hint);
 }
 
 // Everything that can fail for want of data happens before the output is

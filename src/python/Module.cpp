@@ -6,6 +6,7 @@
 #include "PythonValues.h"
 #include "ValueRun.h"
 #include "engine/Errors.h"
+#include "engine/NamesDatabase.h"
 #include "engine/OutputFile.h"
 #include "engine/SqlDialect.h"
 #include "generation/Identity.h"
@@ -140,6 +141,9 @@ public:
                 TSQLConnection connection(QString::fromStdString(database),
                                           TSQLConnection::TAccess::ReadOnly);
                 connection.Open();
+                engine::RequireNamesDatabase(
+                    connection, database,
+                    searched.empty() ? "" : "; name one with database=\"PATH\"");
             } catch (const EDatabaseError& error) {
                 RethrowDatabaseError(settings_, error);
             }

@@ -3,6 +3,7 @@
 # cannot be read or written raise tavrinel.DatabaseError or OSError.
 import os
 import re
+import sqlite3
 
 import pytest
 
@@ -93,6 +94,12 @@ def test_files_that_cannot_serve(database, tmp_path):
     with pytest.raises(tavrinel.DatabaseError, match="nowhere.sqlite: unable to open"):
         tavrinel.Generator(database=tmp_path / "nowhere.sqlite")
     assert issubclass(tavrinel.DatabaseError, OSError)
+    other = tmp_path / "other.sqlite"
+    with sqlite3.connect(other) as connection:
+        connection.execute("CREATE TABLE customers (name TEXT)")
+    with pytest.raises(tavrinel.DatabaseError,
+                       match=r"other.sqlite is not a names database \(it has no table RNames\)"):
+        tavrinel.Generator(database=other)
     gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
     with pytest.raises(tavrinel.DatabaseError, match="only"):
         gen.records(10**7, category="Icelandic", unique=True)
