@@ -236,9 +236,10 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                  "National identity numbers only from the series reserved for test persons, "
                  "where the country has one (Norway, Finland)");
     app.add_option("--unique-fields", raw.uniqueFields,
-                   "Fields no two records share, names or no: e-mail addresses and user names "
-                   "get a number after the name, identity numbers and telephone numbers are "
-                   "dealt from their country's numbers; repeat it or give a comma list")
+                   "Fields no two records share, while names may repeat: e-mail addresses and "
+                   "user names get a number after the name, identity numbers and telephone "
+                   "numbers are dealt from their country's numbers; repeat it or give a comma "
+                   "list")
         ->type_name("email,username,national-id,bank-account,phone");
     app.add_option("--columns", raw.columns,
                    "Choose, order and rename the fields of every format but text, e.g. "
