@@ -291,7 +291,8 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                "rows, as in the window.\nCountries: " +
                Joined(CountryNames()) +
                ".\nExit status: 0 done (also when a reader such as `head` stops reading);\n"
-               "1 the database or the output failed, or --unique found too few names;\n"
+               "1 the database or the output failed, --unique found too few names, or a\n"
+               "  country's numbers cannot keep a --unique-fields field unique;\n"
                "2 a bad command line, options that change nothing, an --as-of the run cannot "
                "give\n  birth dates for, or an output that is the names database;\n"
                "130 stopped by SIGINT (Ctrl+C), 143 stopped by SIGTERM: the output file stays as "
