@@ -7,6 +7,8 @@
 #include "engine/Errors.h"
 #include "engine/NamesDatabase.h"
 #include "engine/OutputSink.h"
+#include "engine/SchemaFile.h"
+#include "engine/SchemaWrite.h"
 #include "engine/WriteRun.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
@@ -110,9 +112,69 @@ unsigned ThreadsFor(const TOptions& options, const TConsole& console) {
     return cores;
 }
 
+TProgress::TShown ProgressShown(const TOptions& options, const TConsole& console) {
+    return options.quiet           ? TProgress::TShown::Never
+           : console.errIsTerminal ? TProgress::TShown::OnTerminal
+           : options.forceProgress ? TProgress::TShown::AsLog
+                                   : TProgress::TShown::Never;
+}
+
+engine::TSchemaOutput SchemaOutputOf(const TOptions& options, const TConsole& console) {
+    engine::TSchemaOutput output;
+    output.format = options.output.format;
+    output.jsonLayout = options.output.jsonLayout;
+    output.dialect = options.output.sql.dialect;
+    output.batch = options.output.sql.batch;
+    output.csv = options.output.csv;
+    output.existingTable = options.output.existingTable;
+    output.path = options.output.path;
+    output.standardOutput = fileno(console.out);
+    output.part = options.shard;
+    output.parts = options.shards;
+    return output;
+}
+
+// The schema is read, and the output checked, before the database is opened.
+int RunSchema(const TOptions& options, const TConsole& console) {
+    const engine::TSchema schema = engine::ReadSchemaFile(options.schema);
+    const engine::TSchemaOutput output = SchemaOutputOf(options, console);
+    engine::CheckSchemaOutput(output);
+    engine::TSchemaRunSettings settings;
+    settings.seed = options.seed ? *options.seed : schema.seed ? *schema.seed : FreshSeed();
+    settings.asOf = options.asOfGiven || !schema.asOf ? options.people.asOf : *schema.asOf;
+    settings.countScale = options.countScale;
+    const TDatabaseChoice choice = ChooseDatabase(options);
+    TSQLConnection connection(QString::fromStdString(choice.path),
+                              TSQLConnection::TAccess::ReadOnly);
+    std::optional<TProgress> progress;
+    std::string shownTable;
+    const auto showProgress = [&](const std::string& table, std::uint64_t written,
+                                  std::uint64_t rows) {
+        if (table != shownTable) {
+            progress.reset();
+            progress.emplace(console.err, ProgressShown(options, console), rows, table);
+            shownTable = table;
+        }
+        progress->Written(written);
+    };
+    try {
+        RequireNamesDatabase(connection, choice.path,
+                             options.database.empty() ? "; name one with --database PATH" : "");
+        engine::WriteSchemaRun(connection, choice.path, schema, settings, output, showProgress);
+    } catch (const EDatabaseError& error) {
+        const std::string hint = choice.searched.empty() ? ""
+                                                         : " (looked for " + choice.searched +
+                                                               "; name one with --database PATH)";
+        throw TRunError(choice.path + ": " + error.what() + hint);
+    }
+    return 0;
+}
+
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
+    if (!options.schema.empty())
+        return RunSchema(options, console);
     const TDatabaseChoice choice = ChooseDatabase(options);
     const std::string& database = choice.path;
     TSQLConnection connection(QString::fromStdString(database), TSQLConnection::TAccess::ReadOnly);
@@ -139,11 +201,8 @@ int Run(const TOptions& options, const TConsole& console) {
             PlanOf(options, options.seed ? *options.seed : FreshSeed());
         const engine::TStretch stretch =
             engine::ShardOf(options.count, options.shard, options.shards);
-        const TProgress::TShown shown = options.quiet           ? TProgress::TShown::Never
-                                        : console.errIsTerminal ? TProgress::TShown::OnTerminal
-                                        : options.forceProgress ? TProgress::TShown::AsLog
-                                                                : TProgress::TShown::Never;
-        TProgress progress(console.err, shown, stretch.last - stretch.first);
+        TProgress progress(console.err, ProgressShown(options, console),
+                           stretch.last - stretch.first);
         engine::TWriteSettings settings;
         settings.threads = ThreadsFor(options, console);
         settings.progress = [&progress](std::uint64_t written) {

@@ -182,6 +182,8 @@ struct TRawOptions {
     bool csvByteOrderMark = false;
     bool quiet = false;
     bool progress = false;
+    std::string schema;
+    std::string countScale;
     // The options the command line gave, each once, by their name ("--count", "-o").
     std::vector<std::string> given;
 
@@ -280,6 +282,12 @@ void Declare(CLI::App& app, TRawOptions& raw) {
         ->capture_default_str();
     app.add_flag("--csv-bom", raw.csvByteOrderMark,
                  "Start --output csv with a UTF-8 byte order mark, for spreadsheets that want one");
+    app.add_option("--schema", raw.schema,
+                   "Write the related tables of a YAML schema file (see the manual)")
+        ->option_text("FILE");
+    app.add_option("--count-scale", raw.countScale,
+                   "Multiply every --schema table's count by X (0.001, 10, ...)")
+        ->option_text("X");
     app.add_flag("--quiet", raw.quiet, "No progress line and no notes on standard error");
     app.add_flag("--progress", raw.progress,
                  "Show the progress of long runs even where standard error is not a terminal "
@@ -323,6 +331,40 @@ std::vector<engine::TColumn> WrittenColumns(const TOptions& options) {
                                    : options.columns;
 }
 
+// A schema says which people and columns each table has, and how many rows.
+void RefuseIdleSchemaOptions(const TOptions& options, const TRawOptions& raw) {
+    static const std::vector<std::string_view> Used = {
+        "--schema", "--count-scale", "--seed",  "--as-of",    "--output",
+        "-o",       "--database",    "--quiet", "--progress", "--shard"};
+    const std::vector<std::pair<std::string_view, TOutputFormat>> ForFormat = {
+        {"--dialect", TOutputFormat::Sql},       {"--batch", TOutputFormat::Sql},
+        {"--append", TOutputFormat::Sqlite},     {"--replace", TOutputFormat::Sqlite},
+        {"--csv-delimiter", TOutputFormat::Csv}, {"--csv-bom", TOutputFormat::Csv}};
+    for (const std::string& option : raw.given) {
+        if (std::find(Used.begin(), Used.end(), option) != Used.end())
+            continue;
+        const auto format = std::find_if(ForFormat.begin(), ForFormat.end(),
+                                         [&](const auto& entry) { return entry.first == option; });
+        if (format == ForFormat.end())
+            throw TUsageError(option + " changes nothing with --schema, whose file says what "
+                                       "each table holds; leave it out");
+        if (format->second != options.output.format)
+            throw TUsageError(option + " changes nothing with --output " + raw.format +
+                              "; leave it out");
+    }
+    if (raw.quiet && raw.progress)
+        throw TUsageError("--quiet and --progress exclude each other; choose one");
+}
+
+double CountScaleOf(const std::string& text) {
+    char* end = nullptr;
+    const double scale = std::strtod(text.c_str(), &end);
+    if (text.empty() || *end != '\0' || !(scale > 0) || !(scale <= 1e12))
+        throw TUsageError("--count-scale \"" + text +
+                          "\" is not a number above 0 (such as 0.01, 1 or 100)");
+    return scale;
+}
+
 // Options that would change nothing in this run are refused, so that no one
 // believes they did.
 void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
@@ -337,6 +379,11 @@ void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
         }
         return;
     }
+    if (!options.schema.empty())
+        return RefuseIdleSchemaOptions(options, raw);
+    if (raw.Gave("--count-scale"))
+        throw TUsageError("--count-scale multiplies the counts of a --schema file's tables; "
+                          "give --schema FILE or leave it out");
     engine::RefuseIdleOptions({options.output.format, WrittenColumns(options),
                                !options.columns.empty(), !options.people.country.empty(),
                                raw.given});
@@ -379,6 +426,12 @@ TOptions Interpret(const TRawOptions& raw) {
     options.output.csv.byteOrderMark = raw.csvByteOrderMark;
     options.quiet = raw.quiet;
     options.forceProgress = raw.progress;
+    options.schema = raw.schema;
+    if (raw.Gave("--schema") && raw.schema.empty())
+        throw TUsageError("--schema \"\" names no file");
+    if (!raw.countScale.empty())
+        options.countScale = CountScaleOf(raw.countScale);
+    options.asOfGiven = raw.Gave("--as-of");
     RefuseIdleOptions(options, raw);
     engine::RefuseUniqueFieldsNotWritten(options.uniqueFields, WrittenColumns(options));
     return options;

@@ -44,6 +44,11 @@ struct TOptions {
     bool forceProgress = false;
     std::uint64_t shard = 1;
     std::uint64_t shards = 1;
+    // A schema file's tables instead of one table of people; its seed and
+    // as-of date stand where --seed and --as-of are not given.
+    std::string schema;
+    double countScale = 1;
+    bool asOfGiven = false;
 };
 
 // A command line the program cannot follow. The message is the one line the

@@ -58,8 +58,9 @@ std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perS
     return line;
 }
 
-TProgress::TProgress(std::FILE* stream, TShown shown, std::uint64_t total)
-    : stream_(stream), shown_(shown), total_(total) {}
+TProgress::TProgress(std::FILE* stream, TShown shown, std::uint64_t total, std::string label)
+    : stream_(stream), shown_(shown), total_(total),
+      label_(label.empty() ? "" : std::move(label) + ": ") {}
 
 TProgress::~TProgress() {
     if (shownWidth_ > 0) {
@@ -87,7 +88,7 @@ void TProgress::Show(std::uint64_t records) {
     }
     sampledAt_ = now;
     sampledRecords_ = records;
-    const std::string line = ProgressLine(records, total_, perSecond_);
+    const std::string line = label_ + ProgressLine(records, total_, perSecond_);
     if (shown_ == TShown::AsLog) {
         std::fprintf(stream_, "%s\n", line.c_str());
     } else {

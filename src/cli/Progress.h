@@ -18,7 +18,8 @@ class TProgress {
 public:
     enum class TShown { Never, OnTerminal, AsLog };
 
-    TProgress(std::FILE* stream, TShown shown, std::uint64_t total);
+    // `label` goes before the line ("orders: 41% · …"), for runs of several tables.
+    TProgress(std::FILE* stream, TShown shown, std::uint64_t total, std::string label = {});
     ~TProgress();
     TProgress(const TProgress&) = delete;
     TProgress& operator=(const TProgress&) = delete;
@@ -37,6 +38,7 @@ private:
     std::FILE* stream_;
     TShown shown_;
     std::uint64_t total_;
+    std::string label_;
     // Columns of the line on the terminal, to wipe.
     std::size_t shownWidth_ = 0;
     Clock::time_point start_ = Clock::now();

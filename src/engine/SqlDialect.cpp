@@ -98,6 +98,25 @@ bool IsIsoDate(std::string_view text) {
     return true;
 }
 
+bool IsIsoTimestamp(std::string_view text) {
+    if (text.size() != 19 || !IsIsoDate(text.substr(0, 10)) || text[10] != ' ' || text[13] != ':' ||
+        text[16] != ':')
+        return false;
+    for (const std::size_t i : {11, 12, 14, 15, 17, 18})
+        if (!std::isdigit(static_cast<unsigned char>(text[i])))
+            return false;
+    return true;
+}
+
+bool IsDecimal(std::string_view text) {
+    const std::size_t point = text.find('.');
+    if (point == std::string_view::npos)
+        return IsInteger(text);
+    const std::string_view fraction = text.substr(point + 1);
+    return IsInteger(text.substr(0, point)) && !fraction.empty() && fraction.front() != '-' &&
+           IsInteger(fraction);
+}
+
 std::string ColumnList(TSqlDialect dialect, const std::vector<TSqlColumn>& columns) {
     std::string list;
     for (const TSqlColumn& column : columns) {
@@ -186,6 +205,21 @@ std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view
         // SQLite keeps dates as ISO text; SQL Server reads YYYY-MM-DD into a
         // DATE column the same whatever the session's language.
         return "'" + std::string(utf8) + "'";
+    case TColumnType::BigInteger:
+        return ValueLiteral(dialect, TColumnType::Integer, utf8);
+    case TColumnType::Decimal:
+        if (!IsDecimal(utf8))
+            throw TSqlError("the value " + Shown(utf8) + " is not a decimal number");
+        return std::string(utf8);
+    case TColumnType::Timestamp:
+        if (!IsIsoTimestamp(utf8))
+            throw TSqlError("the value " + Shown(utf8) +
+                            " is not a timestamp (YYYY-MM-DD HH:MM:SS)");
+        if (dialect == TSqlDialect::PostgreSql || dialect == TSqlDialect::MySql)
+            return "TIMESTAMP '" + std::string(utf8) + "'";
+        return "'" + std::string(utf8) + "'";
+    case TColumnType::Uuid:
+        return "'" + std::string(utf8) + "'";
     }
     return {};
 }
@@ -203,8 +237,51 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type) {
         // A column declared DATE in SQLite has numeric affinity; TEXT keeps
         // the ISO date exactly as written.
         return dialect == TSqlDialect::Sqlite ? "TEXT" : "DATE";
+    case TColumnType::BigInteger:
+        return dialect == TSqlDialect::Sqlite ? "INTEGER" : "BIGINT";
+    case TColumnType::Decimal:
+        return dialect == TSqlDialect::Sqlite ? "NUMERIC" : "DECIMAL";
+    case TColumnType::Timestamp:
+        switch (dialect) {
+        case TSqlDialect::PostgreSql:
+            return "TIMESTAMP(0)";
+        case TSqlDialect::MySql:
+            return "DATETIME";
+        case TSqlDialect::SqlServer:
+            return "DATETIME2(0)";
+        case TSqlDialect::Sqlite:
+            break;
+        }
+        return "TEXT";
+    case TColumnType::Uuid:
+        switch (dialect) {
+        case TSqlDialect::PostgreSql:
+            return "UUID";
+        case TSqlDialect::MySql:
+            return "CHAR(36)";
+        case TSqlDialect::SqlServer:
+            return "UNIQUEIDENTIFIER";
+        case TSqlDialect::Sqlite:
+            break;
+        }
+        return "TEXT";
     }
     return {};
+}
+
+std::string SqlTypeName(TSqlDialect dialect, const TSqlColumn& column) {
+    if (column.type == TColumnType::Decimal && dialect != TSqlDialect::Sqlite)
+        return SqlTypeName(dialect, column.type) + "(" + std::to_string(column.precision) + "," +
+               std::to_string(column.scale) + ")";
+    // MySQL cannot index TEXT and SQL Server not NVARCHAR(MAX); 255 characters
+    // hold every value a key of ours takes.
+    if (column.type == TColumnType::Text && column.Indexed()) {
+        if (dialect == TSqlDialect::MySql)
+            return "VARCHAR(255)";
+        if (dialect == TSqlDialect::SqlServer)
+            return "NVARCHAR(255)";
+    }
+    return SqlTypeName(dialect, column.type);
 }
 
 std::string SessionPreamble(TSqlDialect dialect) {
@@ -259,8 +336,20 @@ std::string CreateTable(TSqlDialect dialect, std::string_view table,
     std::string sql = "CREATE TABLE " + QuoteIdentifier(dialect, table) + " (";
     for (std::size_t i = 0; i < columns.size(); ++i) {
         sql += i == 0 ? "\n    " : ",\n    ";
-        sql +=
-            QuoteIdentifier(dialect, columns[i].name) + " " + SqlTypeName(dialect, columns[i].type);
+        sql += QuoteIdentifier(dialect, columns[i].name) + " " + SqlTypeName(dialect, columns[i]);
+        if (columns[i].notNull)
+            sql += " NOT NULL";
+    }
+    for (const TSqlColumn& column : columns) {
+        const std::string quoted = QuoteIdentifier(dialect, column.name);
+        if (column.primaryKey)
+            sql += ",\n    PRIMARY KEY (" + quoted + ")";
+        if (column.unique && !column.primaryKey)
+            sql += ",\n    UNIQUE (" + quoted + ")";
+        if (!column.referencesTable.empty())
+            sql += ",\n    FOREIGN KEY (" + quoted + ") REFERENCES " +
+                   QuoteIdentifier(dialect, column.referencesTable) + " (" +
+                   QuoteIdentifier(dialect, column.referencesColumn) + ")";
     }
     sql += "\n)";
     // A server whose default is latin1 or 3-byte utf8 would lose emoji.

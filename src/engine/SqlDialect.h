@@ -8,6 +8,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrinel::engine {
@@ -27,12 +28,31 @@ public:
 //   SQL Server  sqlcmd -f 65001 -x -i FILE (-f 65001 reads it as UTF-8)
 enum class TSqlDialect { PostgreSql, MySql, Sqlite, SqlServer };
 
-// age is Integer, birthdate Date (ISO YYYY-MM-DD), everything else Text.
-enum class TColumnType { Text, Integer, Date };
+// age is Integer, birthdate Date (ISO YYYY-MM-DD), everything else Text. A
+// schema's tables also hold BigInteger (sequences, whole numbers), Decimal
+// ("-12.50"), Timestamp ("YYYY-MM-DD HH:MM:SS") and Uuid columns.
+enum class TColumnType { Text, Integer, Date, BigInteger, Decimal, Timestamp, Uuid };
 
 struct TSqlColumn {
+    TSqlColumn() = default;
+    TSqlColumn(std::string columnName, TColumnType columnType)
+        : name(std::move(columnName)), type(columnType) {}
+
     std::string name;
-    TColumnType type;
+    TColumnType type = TColumnType::Text;
+    // Digits in all and after the point, for Decimal.
+    int precision = 0;
+    int scale = 0;
+    // The constraints a schema's tables declare; a single table has none.
+    bool notNull = false;
+    bool primaryKey = false;
+    bool unique = false;
+    // A foreign key: the table and column it references.
+    std::string referencesTable;
+    std::string referencesColumn;
+
+    // Keys, unique columns and references need a type the server can index.
+    bool Indexed() const { return primaryKey || unique || !referencesTable.empty(); }
 };
 
 // Every statement below ends with ";\n" and so can be written one after the other.
@@ -51,6 +71,9 @@ std::string StringLiteral(TSqlDialect dialect, std::string_view utf8);
 // Integers bare, dates as the dialect's date literal, text as StringLiteral.
 std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8);
 std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
+// The column's type as CREATE TABLE declares it: with a Decimal's digits, and
+// text that is a key, unique or a reference as a length the server can index.
+std::string SqlTypeName(TSqlDialect dialect, const TSqlColumn& column);
 
 // The session settings a file needs before its first statement (may be empty).
 std::string SessionPreamble(TSqlDialect dialect);
@@ -59,6 +82,7 @@ std::string CommitTransaction(TSqlDialect dialect);
 // What a load file ends with: the commit and, for MySQL, the session's own
 // sql_mode back.
 std::string LoadEnd(TSqlDialect dialect);
+// With the columns' constraints: NOT NULL, PRIMARY KEY, UNIQUE, FOREIGN KEY.
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
                         const std::vector<TSqlColumn>& columns);
 // What a load file starts with: the preamble, the transaction's start and,

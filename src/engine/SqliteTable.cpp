@@ -65,11 +65,23 @@ TSqliteTableWriter::~TSqliteTableWriter() {
 }
 
 void TSqliteTableWriter::Insert(const std::vector<std::string_view>& values) {
+    Insert(values, {});
+}
+
+void TSqliteTableWriter::Insert(const std::vector<std::string_view>& values,
+                                const std::vector<bool>& nulls) {
     if (values.size() != columns_.size())
         throw TSqlError("a row has " + std::to_string(values.size()) + " values for " +
                         std::to_string(columns_.size()) + " columns");
-    for (std::size_t i = 0; i < values.size(); ++i)
-        BindValue(static_cast<int>(i + 1), columns_[i].type, values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const int index = static_cast<int>(i + 1);
+        if (!nulls.empty() && nulls[i]) {
+            if (sqlite3_bind_null(insert_.get(), index) != SQLITE_OK)
+                Fail("cannot be written");
+            continue;
+        }
+        BindValue(index, columns_[i].type, values[i]);
+    }
     if (sqlite3_step(insert_.get()) != SQLITE_DONE)
         Fail("cannot be written");
     sqlite3_reset(insert_.get());
@@ -132,7 +144,7 @@ std::vector<std::string> TSqliteTableWriter::ExistingColumns(const std::string& 
 
 void TSqliteTableWriter::BindValue(int index, TColumnType type, std::string_view value) {
     int rc = SQLITE_OK;
-    if (type == TColumnType::Integer) {
+    if (type == TColumnType::Integer || type == TColumnType::BigInteger) {
         sqlite3_int64 number = 0;
         const auto [end, error] =
             std::from_chars(value.data(), value.data() + value.size(), number);

@@ -34,6 +34,8 @@ public:
     // One row, its UTF-8 values in the order of the columns: Integer columns
     // are stored as integers, Date columns as ISO text.
     void Insert(const std::vector<std::string_view>& values) override;
+    // The same, with NULL where `nulls` says so (empty: no NULL).
+    void Insert(const std::vector<std::string_view>& values, const std::vector<bool>& nulls);
     void Commit();
 
 private:

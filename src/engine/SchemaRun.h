@@ -1,0 +1,77 @@
+#pragma once
+
+// Makes the rows of a schema's tables. Every value of row i of table T is a
+// function of the seed, T and i alone: a child row works out its parent's
+// row from its own, and the parent's values from that row, so no table is
+// held in memory and any stretch of any table can be made on its own.
+
+#include "Format.h"
+#include "OrderedWriter.h"
+#include "RecordSource.h"
+#include "RowTable.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+
+#include <QDate>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tavrinel::engine {
+
+struct TSchemaRunSettings {
+    std::uint64_t seed = 0;
+    QDate asOf;
+    // Every table's count is multiplied by this (at least one row each).
+    double countScale = 1;
+};
+
+// A table as the outputs see it: its name, rows and typed columns with
+// their constraints, parents before children.
+struct TTableShape {
+    std::string name;
+    std::uint64_t count = 0;
+    std::vector<TSqlColumn> columns;
+    // Written bare in JSON: whole and decimal numbers.
+    std::vector<bool> numeric;
+};
+
+// Rows in a row, each value's end in `ends` and whether it is null in `nulls`,
+// column after column.
+struct TRowBlock {
+    std::string bytes;
+    std::vector<std::uint32_t> ends;
+    std::vector<bool> nulls;
+
+    void Clear() {
+        bytes.clear();
+        ends.clear();
+        nulls.clear();
+    }
+};
+
+class TSchemaRun {
+public:
+    // Reads what the tables' people need and refuses, before anything is
+    // written, a unique column whose values cannot cover its table.
+    TSchemaRun(TSharedDatabase& database, const TSchema& schema, const TSchemaRunSettings& settings,
+               const std::string& databaseName);
+    ~TSchemaRun();
+    TSchemaRun(const TSchemaRun&) = delete;
+    TSchemaRun& operator=(const TSchemaRun&) = delete;
+
+    // Parents before children.
+    const std::vector<TTableShape>& Tables() const { return shapes_; }
+    // Rows [first, last) of table `table` (an index into Tables()), appended.
+    // Not safe from several threads: the tables keep the people last made.
+    void Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TRowBlock& out) const;
+
+    class TTable;
+
+private:
+    std::vector<std::unique_ptr<TTable>> tables_;
+    std::vector<TTableShape> shapes_;
+};
+
+} // namespace tavrinel::engine
