@@ -76,7 +76,8 @@ for size in 16 24 32 48 64 72 96 128 256; do
     expected+=("/usr/share/icons/hicolor/${size}x${size}/apps/$app.png")
 done
 if [ -n "$has_generate" ]; then
-    expected+=(/usr/bin/tavrinel-generate /usr/share/man/man1/tavrinel-generate.1.gz)
+    expected+=(/usr/bin/tavrinel-generate /usr/share/man/man1/tavrinel-generate.1.gz
+        /usr/share/doc/tavrinel/examples/shop.yaml /usr/share/doc/tavrinel/examples/bank.yaml)
 else
     skip_generate "/usr/bin/tavrinel-generate and its manual page are not expected in the package"
 fi
@@ -163,6 +164,15 @@ names database 4 (/usr/libexec/tavrinel/Tavrinel.sqlite)"
     [ "$reported" = "$expected" ] ||
         fail "tavrinel-generate --version says '$reported', the package is $version"
     pass "tavrinel-generate --version: $reported"
+    if tavrinel-generate --schema /usr/share/doc/tavrinel/examples/bank.yaml --count-scale 0.01 \
+        --output sqlite -o "$work/bank.db" 2>"$work/schema.err" &&
+        [ "$(sqlite3 "$work/bank.db" 'PRAGMA foreign_keys=ON; PRAGMA foreign_key_check;
+            SELECT count(*) FROM transfers;')" = 50 ]; then
+        pass "the installed bank example as SQLite: 50 transfers, every foreign key resolves"
+    else
+        cat "$work/schema.err" >&2
+        fail "tavrinel-generate --schema on the installed bank example"
+    fi
 else
     skip_generate "tavrinel-generate --count 3 --info both"
 fi

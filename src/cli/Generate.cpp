@@ -112,6 +112,14 @@ unsigned ThreadsFor(const TOptions& options, const TConsole& console) {
     return cores;
 }
 
+// The database's failure, with where the run looked when none was named.
+TRunError DatabaseFailure(const TDatabaseChoice& choice, const EDatabaseError& error) {
+    const std::string hint = choice.searched.empty() ? ""
+                                                     : " (looked for " + choice.searched +
+                                                           "; name one with --database PATH)";
+    return TRunError(choice.path + ": " + error.what() + hint);
+}
+
 TProgress::TShown ProgressShown(const TOptions& options, const TConsole& console) {
     return options.quiet           ? TProgress::TShown::Never
            : console.errIsTerminal ? TProgress::TShown::OnTerminal
@@ -162,10 +170,7 @@ int RunSchema(const TOptions& options, const TConsole& console) {
                              options.database.empty() ? "; name one with --database PATH" : "");
         engine::WriteSchemaRun(connection, choice.path, schema, settings, output, showProgress);
     } catch (const EDatabaseError& error) {
-        const std::string hint = choice.searched.empty() ? ""
-                                                         : " (looked for " + choice.searched +
-                                                               "; name one with --database PATH)";
-        throw TRunError(choice.path + ": " + error.what() + hint);
+        throw DatabaseFailure(choice, error);
     }
     return 0;
 }
@@ -178,12 +183,6 @@ int Run(const TOptions& options, const TConsole& console) {
     const TDatabaseChoice choice = ChooseDatabase(options);
     const std::string& database = choice.path;
     TSQLConnection connection(QString::fromStdString(database), TSQLConnection::TAccess::ReadOnly);
-    const auto withHint = [&](const EDatabaseError& error) {
-        const std::string hint = choice.searched.empty() ? ""
-                                                         : " (looked for " + choice.searched +
-                                                               "; name one with --database PATH)";
-        return TRunError(database + ": " + error.what() + hint);
-    };
     try {
         RequireNamesDatabase(connection, database,
                              options.database.empty() ? "; name one with --database PATH" : "");
@@ -210,7 +209,7 @@ int Run(const TOptions& options, const TConsole& console) {
         };
         engine::WriteRun(connection, database, plan, output, stretch, settings);
     } catch (const EDatabaseError& error) {
-        throw withHint(error);
+        throw DatabaseFailure(choice, error);
     }
     return 0;
 }

@@ -302,7 +302,8 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                "1 the database or the output failed, --unique found too few names, or a\n"
                "  country's numbers cannot keep a --unique-fields field unique;\n"
                "2 a bad command line, options that change nothing, an --as-of the run cannot "
-               "give\n  birth dates for, or an output that is the names database;\n"
+               "give\n  birth dates for, a --schema file that cannot be used, or an output that "
+               "is the\n  names database;\n"
                "130 stopped by SIGINT (Ctrl+C), 143 stopped by SIGTERM: the output file stays as "
                "it was.");
     // The last value wins, as in most tools; lists add up.

@@ -46,6 +46,9 @@ inline const std::vector<TGoldenRun> GoldenRuns = {
     {"sql-sqlserver.sql",
      {"--output", "sql", "--dialect", "sqlserver", "--create-table", "--identity", "--seed", "5",
       "--count", "5", "--batch", "3", "--table", "test people"}},
+    // The shop example, every table with its keys; its seed is in the file.
+    {"schema-shop.sql",
+     {"--schema", TAVRINEL_EXAMPLES_DIR "/shop.yaml", "--output", "sql", "--count-scale", "0.004"}},
 };
 
 // `arguments` on the names database at `database`, with the ages fixed to one day.
