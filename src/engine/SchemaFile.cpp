@@ -59,7 +59,12 @@ bool IsName(const std::string& name) {
     return true;
 }
 
-std::optional<std::int64_t> WholeOf(const std::string& text) {
+std::optional<std::int64_t> WholeOf(std::string text) {
+    // YAML writers group digits as 1_000_000.
+    for (std::size_t at = 1; at + 1 < text.size(); ++at)
+        if (text[at] == '_' && std::isdigit(static_cast<unsigned char>(text[at - 1])) &&
+            std::isdigit(static_cast<unsigned char>(text[at + 1])))
+            text.erase(at, 1);
     std::int64_t value = 0;
     const char* end = text.data() + text.size();
     const auto [stop, error] = std::from_chars(text.data(), end, value);

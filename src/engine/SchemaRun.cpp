@@ -251,6 +251,7 @@ public:
             if (spec.kind == TSchemaKind::Field) {
                 if (spec.person.empty()) {
                     column.parent = this;
+                    ownPeople_ = true;
                 } else {
                     column.person = ColumnIndex(spec.person);
                     column.parent = tableNamed(columns_[column.person].spec->refTable);
@@ -309,7 +310,8 @@ public:
     }
 
     void Rows(std::uint64_t first, std::uint64_t last, TRowBlock& out) const {
-        if (people_)
+        // Tables whose people only their children read fetch them row by row.
+        if (people_ && ownPeople_)
             FetchPeople(first, last);
         for (std::uint64_t row = first; row < last; ++row) {
             for (std::size_t column = 0; column < columns_.size(); ++column) {
@@ -508,6 +510,7 @@ private:
     const QDate asOf_;
     std::vector<TColumnState> columns_;
     std::vector<TField> personFields_;
+    bool ownPeople_ = false;
     TRecordPlan plan_;
     std::unique_ptr<TFormat> format_;
     std::unique_ptr<TRecordSource> people_;

@@ -88,7 +88,7 @@ TEST(SchemaFileTest, EachMistakeIsNamedWithItsLineAndColumn) {
 
 TEST(SchemaFileTest, ReadsEveryKindWithItsSettings) {
     const TSchema schema = ReadSchemaText(
-        Parent + "  c:\n    count: 7\n    people: {gender: female, age: 20-30}\n    columns:\n"
+        Parent + "  c:\n    count: 1_007\n    people: {gender: female, age: 20-30}\n    columns:\n"
                  "      id: {pattern: \"C-{sequence:04}-{{x}}\", key: true}\n"
                  "      p_id: {ref: p.id, pick: zipf}\n"
                  "      p_at: {ref: p.at, same_as: p_id}\n"
@@ -98,7 +98,7 @@ TEST(SchemaFileTest, ReadsEveryKindWithItsSettings) {
         "s.yaml");
     ASSERT_EQ(schema.tables.size(), 2u);
     const TSchemaTable& table = schema.tables[1];
-    EXPECT_EQ(table.count, 7u);
+    EXPECT_EQ(table.count, 1007u);
     EXPECT_EQ(table.people.gender, TGenderFilter::Female);
     EXPECT_EQ(table.people.ages.min, 20);
     const TSchemaColumn& id = table.columns[0];
