@@ -4,10 +4,12 @@
 // checks them in one place for both.
 
 #include "PythonValues.h"
+#include "SchemaTables.h"
 #include "ValueRun.h"
 #include "engine/Errors.h"
 #include "engine/NamesDatabase.h"
 #include "engine/OutputFile.h"
+#include "engine/Schema.h"
 #include "engine/SqlDialect.h"
 #include "generation/Identity.h"
 #include "store/Errors.h"
@@ -243,6 +245,10 @@ PYBIND11_MODULE(_tavrinel, module) {
                 std::rethrow_exception(failure);
         } catch (const engine::TUsageError& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
+        } catch (const engine::TSchemaError& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
+        } catch (const engine::TRequestRefused& error) {
+            PyErr_SetString(PyExc_ValueError, error.what());
         } catch (const engine::TOutputRefused& error) {
             PyErr_SetString(PyExc_ValueError, error.what());
         } catch (const engine::TRunError& error) {
@@ -270,4 +276,5 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
         .def("columns", &TGenerator::Columns, py::arg("options"))
         .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
+    BindSchema(module);
 }

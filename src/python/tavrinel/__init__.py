@@ -27,9 +27,9 @@ import os as _os
 from typing import Any, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _paths
-from ._tavrinel import DatabaseError, Engine as _Engine
+from ._tavrinel import DatabaseError, Engine as _Engine, SchemaEngine as _SchemaEngine
 
-__all__ = ["Generator", "DatabaseError", "default_database"]
+__all__ = ["Generator", "DatabaseError", "default_database", "schema", "Schema", "Table"]
 
 # The name the command line looks for in the working directory.
 _DATABASE_NAME = "Tavrinel.sqlite"
@@ -319,3 +319,111 @@ class Generator:
                 data[name] = pandas.arrays.IntegerArray(
                     numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
         return pandas.DataFrame(data, columns=order, copy=False)
+
+
+# Rows made per call into the engine: memory stays flat, Ctrl-C stays prompt.
+_SCHEMA_BLOCK = 8192
+
+
+class Table:
+    """One table of a schema run: ``name``, ``count`` (rows) and ``columns``.
+
+    Row i is row i of ``tavrinel-generate --schema`` with the same seed:
+    the same values as its JSON Lines, typed as ``int`` (sequences and
+    integers), ``decimal.Decimal``, ``datetime.date``, ``datetime.datetime``
+    (timestamps) or ``str``, and ``None`` for NULL.
+    """
+
+    def __init__(self, engine: _SchemaEngine, index: int, name: str, count: int,
+                 columns: List[str]) -> None:
+        self._engine = engine
+        self._index = index
+        self.name = name
+        self.count = count
+        self.columns = columns
+
+    def __repr__(self) -> str:
+        return f"tavrinel.Table({self.name!r}, count={self.count}, columns={self.columns!r})"
+
+    def records(self, first: int = 0, last: Optional[int] = None) -> List[Dict[str, Any]]:
+        """Rows first to last-1 (default: every row) as a list of dicts."""
+        return list(self.iter_records(first, last))
+
+    def iter_records(self, first: int = 0,
+                     last: Optional[int] = None) -> Iterator[Dict[str, Any]]:
+        """Rows first to last-1 one by one, made in blocks: memory stays flat."""
+        end = self.count if last is None else min(int(last), self.count)
+        at = max(0, int(first))
+        while at < end:
+            block = self._engine.records(self._index, at, min(end, at + _SCHEMA_BLOCK))
+            yield from block
+            at += len(block)
+
+    def dataframe(self) -> "Any":
+        """Every row as a pandas DataFrame, one column per column of the table.
+
+        Needs pandas (Debian: python3-pandas).
+        """
+        try:
+            import pandas
+        except ImportError as missing:
+            raise ImportError("Table.dataframe needs pandas (Debian: python3-pandas)") \
+                from missing
+        return pandas.DataFrame.from_records(self.records(), columns=self.columns)
+
+
+class Schema:
+    """The tables of a schema file, made from one seed: see tavrinel.schema()."""
+
+    def __init__(self, engine: _SchemaEngine, path: str) -> None:
+        self._engine = engine
+        self.path = path
+        self.tables: Dict[str, Table] = {
+            name: Table(engine, index, name, count, columns)
+            for index, (name, count, columns) in enumerate(engine.tables())}
+
+    @property
+    def seed(self) -> int:
+        """The seed the rows come from."""
+        return self._engine.seed
+
+    @property
+    def as_of(self) -> _datetime.date:
+        """The date on which ages hold."""
+        return _datetime.date.fromisoformat(self._engine.as_of)
+
+    def __repr__(self) -> str:
+        return (f"tavrinel.Schema({self.path!r}, seed={self.seed}, "
+                f"tables={list(self.tables)!r})")
+
+
+def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
+           as_of: Union[str, _datetime.date, None] = None, count_scale: float = 1.0,
+           database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> Schema:
+    """The related tables of a YAML schema file, as ``tavrinel-generate --schema``.
+
+    seed and as_of win over the file's own (a seed the file lacks is drawn
+    anew, kept in ``.seed``); count_scale multiplies every table's count.
+    ``.tables`` maps each table's name to a Table, parents first:
+
+        >>> shop = tavrinel.schema("shop.yaml", seed=42)
+        >>> orders = shop.tables["orders"].dataframe()
+
+    A mistake in the file raises ValueError naming the file, line and column.
+    """
+    searched = ""
+    if database is None:
+        found = default_database()
+        if found is None:
+            searched = ", ".join(_database_candidates())
+            found = _database_candidates()[0]
+        database = found
+    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
+                             or not 0 <= seed < 2**64):
+        raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
+                         "18446744073709551615")
+    if isinstance(as_of, _datetime.date):
+        as_of = as_of.isoformat()
+    engine = _SchemaEngine(_os.fspath(path), _os.fspath(database), searched, seed,
+                           "" if as_of is None else _text(as_of), float(count_scale))
+    return Schema(engine, _os.fspath(path))
