@@ -137,6 +137,7 @@ engine::TSchemaOutput SchemaOutputOf(const TOptions& options, const TConsole& co
     output.existingTable = options.output.existingTable;
     output.path = options.output.path;
     output.standardOutput = fileno(console.out);
+    output.threads = ThreadsFor(options, console);
     output.part = options.shard;
     output.parts = options.shards;
     return output;

@@ -335,8 +335,8 @@ std::vector<engine::TColumn> WrittenColumns(const TOptions& options) {
 // A schema says which people and columns each table has, and how many rows.
 void RefuseIdleSchemaOptions(const TOptions& options, const TRawOptions& raw) {
     static const std::vector<std::string_view> Used = {
-        "--schema", "--count-scale", "--seed",  "--as-of",    "--output",
-        "-o",       "--database",    "--quiet", "--progress", "--shard"};
+        "--schema",   "--count-scale", "--seed",     "--as-of", "--output", "-o",
+        "--database", "--quiet",       "--progress", "--shard", "--threads"};
     const std::vector<std::pair<std::string_view, TOutputFormat>> ForFormat = {
         {"--dialect", TOutputFormat::Sql},       {"--batch", TOutputFormat::Sql},
         {"--append", TOutputFormat::Sqlite},     {"--replace", TOutputFormat::Sqlite},

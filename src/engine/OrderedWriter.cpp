@@ -47,14 +47,14 @@ private:
     std::uint64_t records_ = FirstBlockRecords;
 };
 
-void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
+void WriteOnOneThread(const TBlockMaker& make, const TStretch& stretch,
                       const TWriteSettings& settings, TBlockSink& sink) {
     TBlockSizer sizer;
     TBlock block;
     for (std::uint64_t first = stretch.first; first < stretch.last;) {
         const std::uint64_t last = std::min(stretch.last, first + sizer.Next());
         MakeReady(block);
-        source.Append(block, first, last);
+        make(block, first, last);
         sizer.Made(last - first, block.bytes.size());
         sink.Write(block);
         first = last;
@@ -69,9 +69,9 @@ void WriteOnOneThread(const TRecordSource& source, const TStretch& stretch,
 // are held at once.
 class TParallelWriter {
 public:
-    TParallelWriter(const TRecordSource& source, const TStretch& stretch,
+    TParallelWriter(const TBlockMaker& make, const TStretch& stretch,
                     const TWriteSettings& settings, TBlockSink& sink)
-        : source_(source), stretch_(stretch), settings_(settings), sink_(sink),
+        : make_(make), stretch_(stretch), settings_(settings), sink_(sink),
           threads_(std::min(settings.threads, MaxThreads)), slots_(threads_ + 1),
           next_(stretch.first) {}
 
@@ -113,7 +113,7 @@ private:
                 }
                 TSlot& slot = slots_[sequence % slots_.size()];
                 MakeReady(slot.block);
-                source_.Append(slot.block, first, last);
+                make_(slot.block, first, last);
                 const std::lock_guard lock(mutex_);
                 sizer_.Made(last - first, slot.block.bytes.size());
                 slot.records = last - first;
@@ -157,7 +157,7 @@ private:
         slotReady_.notify_all();
     }
 
-    const TRecordSource& source_;
+    const TBlockMaker& make_;
     const TStretch& stretch_;
     const TWriteSettings& settings_;
     TBlockSink& sink_;
@@ -177,15 +177,22 @@ private:
 
 } // namespace
 
+void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteSettings& settings,
+                 TBlockSink& sink) {
+    // Short runs are not worth starting threads for.
+    if (settings.threads <= 1 || stretch.last - stretch.first <= FirstBlockRecords)
+        WriteOnOneThread(make, stretch, settings, sink);
+    else
+        TParallelWriter(make, stretch, settings, sink).Run();
+}
+
 void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
                   const TWriteSettings& settings, TBlockSink& sink) {
     if (stretch.head)
         sink.Write(format.Head());
-    // Short runs are not worth starting threads for.
-    if (settings.threads <= 1 || stretch.last - stretch.first <= FirstBlockRecords)
-        WriteOnOneThread(source, stretch, settings, sink);
-    else
-        TParallelWriter(source, stretch, settings, sink).Run();
+    WriteBlocks([&source](TBlock& block, std::uint64_t first,
+                          std::uint64_t last) { source.Append(block, first, last); },
+                stretch, settings, sink);
     if (stretch.tail)
         sink.Write(format.Tail());
 }

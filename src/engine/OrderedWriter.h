@@ -45,6 +45,15 @@ struct TWriteSettings {
     std::function<void(std::uint64_t)> progress;
 };
 
+// Makes records [first, last) into `block`; called from several threads at
+// once, each with its own block.
+using TBlockMaker = std::function<void(TBlock& block, std::uint64_t first, std::uint64_t last)>;
+
+// Makes the records of `stretch` with `make`, on the settings' threads, and
+// hands them to `sink` in record order; the run's head and tail are the caller's.
+void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteSettings& settings,
+                 TBlockSink& sink);
+
 // Makes the records of `stretch` and hands them to `sink` in record order.
 void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
                   const TWriteSettings& settings, TBlockSink& sink);

@@ -211,8 +211,8 @@ std::uint64_t Scaled(std::uint64_t count, double scale) {
 
 class TSchemaRun::TTable {
 public:
-    TTable(const TSchemaTable& spec, const TSchemaRunSettings& settings)
-        : spec_(spec), count_(Scaled(spec.count, settings.countScale)),
+    TTable(std::size_t index, const TSchemaTable& spec, const TSchemaRunSettings& settings)
+        : index_(index), spec_(spec), count_(Scaled(spec.count, settings.countScale)),
           runKey_(Mix(settings.seed ^ Mix(NameKey(spec.name)))), asOf_(settings.asOf) {
         for (const TSchemaColumn& column : spec.columns) {
             TColumnState state;
@@ -309,13 +309,13 @@ public:
         people_ = std::make_unique<TRecordSource>(database, plan_, *format_, databaseName);
     }
 
-    void Rows(std::uint64_t first, std::uint64_t last, TRowBlock& out) const {
+    void Rows(std::uint64_t first, std::uint64_t last, TRowBlock& out, TRowScratch& scratch) const {
         // Tables whose people only their children read fetch them row by row.
         if (people_ && ownPeople_)
-            FetchPeople(first, last);
+            FetchPeople(first, last, scratch);
         for (std::uint64_t row = first; row < last; ++row) {
             for (std::size_t column = 0; column < columns_.size(); ++column) {
-                const bool present = Cell(column, row, out.bytes);
+                const bool present = Cell(column, row, out.bytes, scratch);
                 out.ends.push_back(static_cast<std::uint32_t>(out.bytes.size()));
                 out.nulls.push_back(!present);
             }
@@ -323,7 +323,7 @@ public:
     }
 
     // Appends the value of `column` in row `row`; false, appending nothing, for null.
-    bool Cell(std::size_t index, std::uint64_t row, std::string& out) const {
+    bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const {
         const TColumnState& column = columns_[index];
         const TSchemaColumn& spec = *column.spec;
         if (spec.nullRatio > 0) {
@@ -336,7 +336,7 @@ public:
         case TSchemaKind::Field: {
             const std::uint64_t personRow =
                 column.person == None ? row : ParentRow(column.person, row);
-            out += column.parent->PersonValue(personRow, column.personValue);
+            out += column.parent->PersonValue(personRow, column.personValue, scratch);
             return true;
         }
         case TSchemaKind::Sequence:
@@ -348,7 +348,7 @@ public:
             return true;
         case TSchemaKind::Date:
         case TSchemaKind::Timestamp:
-            return Moment(column, row, random, out);
+            return Moment(column, row, random, out, scratch);
         case TSchemaKind::Choice:
             out += spec.choices[ChoiceIndex(column, row, random)];
             return true;
@@ -359,7 +359,7 @@ public:
             AppendPattern(out, spec, row, random);
             return true;
         case TSchemaKind::Ref:
-            return column.parent->Cell(column.parentColumn, ParentRow(index, row), out);
+            return column.parent->Cell(column.parentColumn, ParentRow(index, row), out, scratch);
         }
         return false;
     }
@@ -432,8 +432,8 @@ private:
         return Drawn(random, spec.low, spec.high, spec.distribution);
     }
 
-    bool Moment(const TColumnState& column, std::uint64_t row, Random& random,
-                std::string& out) const {
+    bool Moment(const TColumnState& column, std::uint64_t row, Random& random, std::string& out,
+                TRowScratch& scratch) const {
         const TSchemaColumn& spec = *column.spec;
         const bool date = spec.kind == TSchemaKind::Date;
         std::int64_t at = 0;
@@ -443,7 +443,7 @@ private:
             const std::uint64_t earlierRow =
                 column.sameAs == None ? row : ParentRow(column.sameAs, row);
             std::string earlier;
-            if (!column.parent->Cell(column.parentColumn, earlierRow, earlier))
+            if (!column.parent->Cell(column.parentColumn, earlierRow, earlier, scratch))
                 return false;
             const std::int64_t seconds = SecondsOfText(earlier);
             at = (date ? seconds / SecondsPerDay : seconds) +
@@ -488,22 +488,25 @@ private:
         }
     }
 
-    void FetchPeople(std::uint64_t first, std::uint64_t last) const {
-        people_block_.Clear();
-        people_->Append(people_block_, first, last);
-        peopleFirst_ = first;
-        peopleLast_ = last;
+    void FetchPeople(std::uint64_t first, std::uint64_t last, TRowScratch& scratch) const {
+        TRowScratch::TPeople& people = scratch.tables[index_];
+        people.block.Clear();
+        people_->Append(people.block, first, last);
+        people.first = first;
+        people.last = last;
     }
 
-    std::string_view PersonValue(std::uint64_t row, std::size_t value) const {
-        if (row < peopleFirst_ || row >= peopleLast_)
-            FetchPeople(row, row + 1);
+    std::string_view PersonValue(std::uint64_t row, std::size_t value, TRowScratch& scratch) const {
+        const TRowScratch::TPeople& people = scratch.tables[index_];
+        if (row < people.first || row >= people.last)
+            FetchPeople(row, row + 1, scratch);
         const std::size_t at =
-            static_cast<std::size_t>(row - peopleFirst_) * personFields_.size() + value;
-        const std::size_t begin = at == 0 ? 0 : people_block_.ends[at - 1];
-        return std::string_view(people_block_.bytes).substr(begin, people_block_.ends[at] - begin);
+            static_cast<std::size_t>(row - people.first) * personFields_.size() + value;
+        const std::size_t begin = at == 0 ? 0 : people.block.ends[at - 1];
+        return std::string_view(people.block.bytes).substr(begin, people.block.ends[at] - begin);
     }
 
+    const std::size_t index_;
     const TSchemaTable& spec_;
     const std::uint64_t count_;
     const std::uint64_t runKey_;
@@ -514,9 +517,6 @@ private:
     TRecordPlan plan_;
     std::unique_ptr<TFormat> format_;
     std::unique_ptr<TRecordSource> people_;
-    mutable TBlock people_block_;
-    mutable std::uint64_t peopleFirst_ = 0;
-    mutable std::uint64_t peopleLast_ = 0;
 };
 
 namespace {
@@ -614,7 +614,7 @@ TSqlColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
 TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
                        const TSchemaRunSettings& settings, const std::string& databaseName) {
     for (const TSchemaTable* table : ParentsFirst(schema)) {
-        tables_.push_back(std::make_unique<TTable>(*table, settings));
+        tables_.push_back(std::make_unique<TTable>(tables_.size(), *table, settings));
         TTableShape shape;
         shape.name = table->name;
         shape.count = tables_.back()->Count();
@@ -642,9 +642,10 @@ TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
 
 TSchemaRun::~TSchemaRun() = default;
 
-void TSchemaRun::Rows(std::size_t table, std::uint64_t first, std::uint64_t last,
-                      TRowBlock& out) const {
-    tables_[table]->Rows(first, last, out);
+void TSchemaRun::Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TRowBlock& out,
+                      TRowScratch& scratch) const {
+    scratch.tables.resize(tables_.size());
+    tables_[table]->Rows(first, last, out, scratch);
 }
 
 } // namespace tavrinel::engine

@@ -51,6 +51,17 @@ struct TRowBlock {
     }
 };
 
+// What one thread keeps while it makes rows: for each table, the people it
+// made last, which the next columns and rows mostly ask for again.
+struct TRowScratch {
+    struct TPeople {
+        TBlock block;
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+    };
+    std::vector<TPeople> tables;
+};
+
 class TSchemaRun {
 public:
     // Reads what the tables' people need and refuses, before anything is
@@ -64,8 +75,9 @@ public:
     // Parents before children.
     const std::vector<TTableShape>& Tables() const { return shapes_; }
     // Rows [first, last) of table `table` (an index into Tables()), appended.
-    // Not safe from several threads: the tables keep the people last made.
-    void Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TRowBlock& out) const;
+    // Safe from several threads, each with a scratch of its own.
+    void Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TRowBlock& out,
+              TRowScratch& scratch) const;
 
     class TTable;
 

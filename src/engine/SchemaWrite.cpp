@@ -11,31 +11,30 @@ namespace tavrinel::engine {
 
 namespace {
 
-// Rows made and rendered at a time: large enough for big writes, small
-// enough to stay in the cache.
-constexpr std::uint64_t BlockRows = 4096;
-
-// Renders rows [stretch.first, stretch.last) of table `index` into `sink`.
+// Renders rows [stretch.first, stretch.last) of table `index` into `sink`,
+// on the output's threads.
 void WriteTable(const TSchemaRun& run, std::size_t index, const TTableFormat& format,
-                const TStretch& stretch, TBlockSink& sink, const TSchemaProgress& progress) {
+                const TStretch& stretch, const TSchemaOutput& output, TBlockSink& sink,
+                const TSchemaProgress& progress) {
     const TTableShape& table = run.Tables()[index];
     if (stretch.head)
         sink.Write(format.Head(table));
     const std::size_t columns = table.columns.size();
-    TRowBlock rows;
-    std::string bytes;
-    for (std::uint64_t first = stretch.first; first < stretch.last;) {
-        const std::uint64_t last = std::min(stretch.last, first + BlockRows);
-        rows.Clear();
-        run.Rows(index, first, last, rows);
-        bytes.clear();
+    const TBlockMaker make = [&](TBlock& block, std::uint64_t first, std::uint64_t last) {
+        TRowScratch scratch;
+        TRowBlock rows;
+        run.Rows(index, first, last, rows, scratch);
         for (std::uint64_t row = first; row < last; ++row)
-            format.Row(bytes, table, rows, static_cast<std::size_t>(row - first) * columns, row);
-        sink.Write(bytes);
-        if (progress)
-            progress(table.name, last - stretch.first, stretch.last - stretch.first);
-        first = last;
-    }
+            format.Row(block.bytes, table, rows, static_cast<std::size_t>(row - first) * columns,
+                       row);
+    };
+    TWriteSettings settings;
+    settings.threads = output.threads;
+    if (progress)
+        settings.progress = [&](std::uint64_t written) {
+            progress(table.name, written, stretch.last - stretch.first);
+        };
+    WriteBlocks(make, stretch, settings, sink);
     if (stretch.tail)
         sink.Write(format.Tail(table));
 }
@@ -61,7 +60,7 @@ void WriteFolder(const TSchemaRun& run, const TSchemaOutput& output,
         const TTableShape& table = run.Tables()[index];
         files.push_back(std::make_unique<TOpenedOutput>(
             (folder / (table.name + Extension(output))).string(), databasePath, -1));
-        WriteTable(run, index, *format, ShardOf(table.count, output.part, output.parts),
+        WriteTable(run, index, *format, ShardOf(table.count, output.part, output.parts), output,
                    files.back()->Sink(), progress);
     }
     for (const auto& file : files)
@@ -74,11 +73,14 @@ void WriteScript(const TSchemaRun& run, const TSchemaOutput& output,
     const std::unique_ptr<TTableFormat> format = MakeTableFormat(output);
     opened.Sink().Write(SchemaScriptHead(output.dialect, run.Tables()));
     for (std::size_t index = 0; index < run.Tables().size(); ++index)
-        WriteTable(run, index, *format, {0, run.Tables()[index].count, false, false}, opened.Sink(),
-                   progress);
+        WriteTable(run, index, *format, {0, run.Tables()[index].count, false, false}, output,
+                   opened.Sink(), progress);
     opened.Sink().Write(SchemaScriptTail(output.dialect));
     opened.Finish();
 }
+
+// Rows made at a time for the one thread that inserts them.
+constexpr std::uint64_t SqliteBlockRows = 4096;
 
 // Into a copy of the file, table after table, which replaces the file only
 // once every table is in it.
@@ -92,10 +94,11 @@ void WriteSqliteFile(const TSchemaRun& run, const TSchemaOutput& output,
         std::vector<std::string_view> values(table.columns.size());
         std::vector<bool> nulls(table.columns.size());
         TRowBlock rows;
+        TRowScratch scratch;
         for (std::uint64_t first = 0; first < table.count;) {
-            const std::uint64_t last = std::min(table.count, first + BlockRows);
+            const std::uint64_t last = std::min(table.count, first + SqliteBlockRows);
             rows.Clear();
-            run.Rows(index, first, last, rows);
+            run.Rows(index, first, last, rows, scratch);
             std::size_t begin = 0;
             for (std::size_t at = 0; at < rows.ends.size();) {
                 for (std::size_t column = 0; column < values.size(); ++column, ++at) {

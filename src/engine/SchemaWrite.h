@@ -30,6 +30,8 @@ struct TSchemaOutput {
     // A folder for CSV and JSON, a file for SQL (empty: `standardOutput`) and SQLite.
     std::string path;
     int standardOutput = 1;
+    // Threads that make rows for the text outputs; the bytes are the same for every number.
+    unsigned threads = 1;
     // Part `part` of `parts` of every table.
     std::uint64_t part = 1;
     std::uint64_t parts = 1;

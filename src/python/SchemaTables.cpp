@@ -12,7 +12,6 @@
 #include <charconv>
 #include <datetime.h>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <pybind11/stl.h>
 #include <random>
@@ -56,7 +55,7 @@ PyObject* ValueObject(TColumnType type, std::string_view text, PyObject* decimal
     return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
 }
 
-// A schema run held for Python: one call at a time makes rows.
+// A schema run held for Python; calls may make rows from several threads.
 class TSchemaEngine {
 public:
     TSchemaEngine(const std::string& schemaPath, const std::string& database,
@@ -108,9 +107,9 @@ public:
         engine::TRowBlock rows;
         {
             const py::gil_scoped_release release;
-            const std::lock_guard<std::mutex> hold(lock_);
+            engine::TRowScratch scratch;
             try {
-                tables_->Rows(index, first, last, rows);
+                tables_->Rows(index, first, last, rows, scratch);
             } catch (const EDatabaseError& error) {
                 RethrowDatabaseError(settings_, error);
             }
@@ -154,7 +153,6 @@ private:
     std::unique_ptr<TSQLConnection> connection_;
     std::unique_ptr<engine::TSharedDatabase> shared_;
     std::unique_ptr<engine::TSchemaRun> tables_;
-    std::mutex lock_;
 };
 
 } // namespace
