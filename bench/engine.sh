@@ -21,9 +21,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/rel}
-program=$(realpath "$build/bin/tavrinel-generate")
-database=$(realpath "$build/bin/Tavrinel.sqlite")
-[ -x "$program" ] && [ -f "$database" ] || { echo "build tavrinel-generate and names_database in $build first" >&2; exit 1; }
+. bench/common.sh
+bench_program "$build"
 
 if [ -n "${ENGINE_QUICK:-}" ]; then
     pipe_records=1000000 identity_records=100000 runs=3 small_runs=20
@@ -46,29 +45,6 @@ npm install --silent --no-audit --no-fund --prefix "$work" @faker-js/faker >/dev
 faker_version=$(node -p "require('$work/node_modules/@faker-js/faker/package.json').version")
 sed -n '/^cat >"\$work\/faker.mjs" <<'"'"'JS'"'"'$/,/^JS$/p' bench/cli-vs-faker.sh | sed '1d;$d' >"$work/faker.mjs"
 [ -s "$work/faker.mjs" ] || { echo "cannot find the faker script in bench/cli-vs-faker.sh" >&2; exit 1; }
-
-# hyperfine's JSON as a markdown table: name, mean ± sd, user, system, and
-# the ratio to the first command.
-table() { # title json [records]
-    python3 - "$@" <<'PY'
-import json, sys
-title, path = sys.argv[1], sys.argv[2]
-records = int(sys.argv[3]) if len(sys.argv) > 3 else 0
-results = json.load(open(path))["results"]
-base = results[0]["mean"]
-print(f"\n### {title}\n")
-head = "| command | mean | σ | user | system | × first |" + (" records/s |" if records else "")
-print(head)
-print("|" + "---|" * (head.count("|") - 1))
-for r in results:
-    command = r["command"].replace("|", "\\|")
-    line = (f"| {command} | {r['mean'] * 1000:.1f} ms | {r['stddev'] * 1000:.1f} ms "
-            f"| {r['user'] * 1000:.1f} ms | {r['system'] * 1000:.1f} ms | {r['mean'] / base:.2f} |")
-    if records:
-        line += f" {records / r['mean']:,.0f} |"
-    print(line)
-PY
-}
 
 echo "tavrinel-generate: $program"
 echo "@faker-js/faker $faker_version, node $(node --version), $cores cores"

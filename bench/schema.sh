@@ -1,0 +1,110 @@
+#!/usr/bin/env bash
+# tavrinel-generate --schema, whole process, side by side under hyperfine,
+# printed as markdown tables:
+#   columns   a child table of six columns that need no person (sequence,
+#             ref, date, decimal, choice, uuid) as CSV, against the people
+#             table with six person columns, both on one thread into the same
+#             tmpfs folder; people to -o /dev/null shows what the folder costs;
+#   shop      examples/shop.yaml at --count-scale 10 as CSV, against `cat`
+#             of the files it wrote (bytes per second);
+#   memory    peak resident set size of the shop example at scale 1 and 100.
+#
+#   bash bench/schema.sh [build-dir]     (default build/rel, a Release build)
+#
+# SCHEMA_QUICK=1 runs 1,000,000 child rows instead of 5,000,000 and fewer rounds.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=${1:-build/rel}
+. bench/common.sh
+bench_program "$build"
+
+if [ -n "${SCHEMA_QUICK:-}" ]; then
+    rows=1000000 runs=3
+else
+    rows=5000000 runs=5
+fi
+goal=1000000 # child rows per second per thread
+memory_goal_kb=8192
+
+command -v hyperfine >/dev/null || { echo "needs hyperfine" >&2; exit 1; }
+[ -x /usr/bin/time ] || { echo "needs /usr/bin/time (package time)" >&2; exit 1; }
+
+work=$(mktemp -d)
+# Files go to tmpfs where there is one: the disk would time itself, not us.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+    out=$(mktemp -d /dev/shm/tavrinel-bench.XXXXXX)
+else
+    out=$(mktemp -d)
+fi
+trap 'rm -rf "$work" "$out"' EXIT
+run="$program --database $database --seed 1 --as-of 2026-12-15 --quiet"
+
+# The parent table is small beside the child: the child's rows are the ones counted.
+cat >"$work/columns.yaml" <<YAML
+tables:
+  parents:
+    count: 10000
+    columns:
+      id: {sequence: {start: 1}, key: true}
+  items:
+    count: $rows
+    columns:
+      id:        {sequence: {start: 1}, key: true}
+      parent_id: {ref: parents.id}
+      placed:    {date: {from: 2015-01-01, to: 2026-12-15}}
+      amount:    {decimal: {min: 0, max: 250000, scale: 2, distribution: lognormal}}
+      status:    {choice: {delivered: 80, shipped: 10, cancelled: 5, returned: 5}}
+      token:     {uuid: {}}
+YAML
+people_columns=given_name,surname,email,birthdate,city,telephone
+
+echo "tavrinel-generate: $program"
+echo "$(nproc) cores, output folder $out ($(stat -f -c %T "$out"))"
+
+hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/columns.json" \
+    -n "schema, 6 columns without people, CSV" "$run --schema $work/columns.yaml --output csv -o $out/columns" \
+    -n "people, 6 person columns, CSV, --threads 1" "$run --count $rows --output csv --columns $people_columns --threads 1 -o $out/people.csv" \
+    -n "people, same, -o /dev/null" "$run --count $rows --output csv --columns $people_columns --threads 1 -o /dev/null" >/dev/null
+table "columns, $rows rows ($(du -h "$out/columns/items.csv" | cut -f1) of CSV), one thread" "$work/columns.json" "$rows" rows
+/usr/bin/python3 - "$work/columns.json" "$rows" "$goal" <<'PY'
+import json, sys
+results = json.load(open(sys.argv[1]))["results"]
+rows, goal = int(sys.argv[2]), int(sys.argv[3])
+schema, people = rows / results[0]["mean"], rows / results[1]["mean"]
+verdict = "meets" if schema >= goal else "misses"
+print(f"\n--schema: {schema:,.0f} rows/s on one thread, {schema / people:.2f} × the people table; "
+      f"{verdict} the {goal:,} rows/s goal")
+PY
+rm -rf "$out/columns" "$out/people.csv"
+
+$run --schema examples/shop.yaml --count-scale 10 --output csv -o "$out/shop"
+files=$(ls "$out"/shop/*.csv)
+bytes=$(cat $files | wc -c)
+hyperfine -N --warmup 1 --runs $((runs * 2)) --export-json "$work/shop.json" \
+    -n "schema shop.yaml --count-scale 10, CSV" "$run --schema examples/shop.yaml --count-scale 10 --output csv -o $out/shop" \
+    -n "cat of the same files" "cat $files" >/dev/null
+table "shop example at --count-scale 10, $bytes bytes of CSV in $(echo $files | wc -w) files" "$work/shop.json" "$bytes" bytes
+echo
+for file in $files; do
+    echo "- $(basename "$file"): $(($(wc -l <"$file") - 1)) rows, $(wc -c <"$file") bytes"
+done
+rm -rf "$out/shop"
+
+echo
+echo "### peak memory (maximum resident set size), shop example as CSV"
+echo
+echo "| --count-scale | rows | max RSS |"
+echo "|---|---|---|"
+declare -A rss
+for scale in 1 100; do
+    rss[$scale]=$( { /usr/bin/time -f %M $run --schema examples/shop.yaml --count-scale "$scale" --output csv -o "$out/memory"; } 2>&1 | tail -n1)
+    total=0
+    for file in "$out"/memory/*.csv; do total=$((total + $(wc -l <"$file") - 1)); done
+    echo "| $scale | $total | $((rss[$scale] / 1024)) MiB (${rss[$scale]} kB) |"
+    rm -rf "$out/memory"
+done
+growth=$((rss[100] - rss[1]))
+verdict=$([ "$growth" -le "$memory_goal_kb" ] && echo within || echo beyond)
+echo
+echo "Scale 100 against scale 1: $growth kB, $verdict $memory_goal_kb kB."
