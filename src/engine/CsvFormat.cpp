@@ -17,7 +17,7 @@ public:
     }
 
     void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
-        out += CsvField(value, delimiter_);
+        AppendCsvField(out, value, delimiter_);
     }
     std::string Prefix(std::size_t column) const override {
         return column == 0 ? "" : std::string(1, delimiter_);
@@ -33,17 +33,28 @@ private:
 
 } // namespace
 
-std::string CsvField(std::string_view value, char delimiter) {
-    const char special[] = {delimiter, '"', '\r', '\n'};
-    if (value.find_first_of(std::string_view(special, sizeof special)) == std::string_view::npos)
-        return std::string(value);
-    std::string quoted = "\"";
+void AppendCsvField(std::string& out, std::string_view value, char delimiter) {
+    // A plain scan: find_first_of would call memchr once a character.
+    bool quoted = false;
+    for (const char c : value)
+        quoted = quoted || c == delimiter || c == '"' || c == '\r' || c == '\n';
+    if (!quoted) {
+        out += value;
+        return;
+    }
+    out += '"';
     for (const char c : value) {
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            out += '"';
+        out += c;
     }
-    return quoted + '"';
+    out += '"';
+}
+
+std::string CsvField(std::string_view value, char delimiter) {
+    std::string field;
+    AppendCsvField(field, value, delimiter);
+    return field;
 }
 
 std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns,

@@ -82,6 +82,7 @@ std::unique_ptr<TFormat> MakeValuesFormat();
 // character escaped and the Unicode line and paragraph separators too, so
 // that no value can break a line.
 std::string CsvField(std::string_view value, char delimiter = ',');
+void AppendCsvField(std::string& out, std::string_view value, char delimiter);
 void AppendJsonEscaped(std::string& out, std::string_view value);
 
 } // namespace tavrinel::engine

@@ -11,17 +11,6 @@ std::string_view ValueOf(const TRowBlock& rows, std::size_t at) {
     return std::string_view(rows.bytes).substr(begin, rows.ends[at] - begin);
 }
 
-// Most values need no quotes: a plain scan finds that, where find_first_of in
-// CsvField calls memchr once a character (a third of a row's time).
-void AppendCsvField(std::string& out, std::string_view value, char delimiter) {
-    for (const char c : value)
-        if (c == delimiter || c == '"' || c == '\r' || c == '\n') {
-            out += CsvField(value, delimiter);
-            return;
-        }
-    out += value;
-}
-
 // RFC 4180 as the people output writes it; null is an empty field.
 class TCsvTable final : public TTableFormat {
 public:
