@@ -172,12 +172,8 @@ struct TRawOptions {
     std::optional<std::string> columns;
     std::string threads;
     std::string shard;
-    std::string dialect = "postgresql";
-    std::string table = "people";
-    bool createTable = false;
-    std::string batch = "500";
-    bool append = false;
-    bool replace = false;
+    // --dialect, --table, --create-table, --batch, --append and --replace.
+    engine::TDatabaseOutputWords sqlOutput;
     std::string csvDelimiter = ",";
     bool csvByteOrderMark = false;
     bool quiet = false;
@@ -255,20 +251,20 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                    "Write only part K of N equal parts of the run; parts 1..N put together are "
                    "the whole run")
         ->type_name("K/N");
-    app.add_option("--dialect", raw.dialect, "SQL dialect of --output sql")
+    app.add_option("--dialect", raw.sqlOutput.dialect, "SQL dialect of --output sql")
         ->type_name(Alternatives(Dialects, "|"))
         ->capture_default_str();
-    app.add_option("--table", raw.table, "Table of --output sql and --output sqlite")
+    app.add_option("--table", raw.sqlOutput.table, "Table of --output sql and --output sqlite")
         ->type_name("NAME")
         ->capture_default_str();
-    app.add_flag("--create-table", raw.createTable,
+    app.add_flag("--create-table", raw.sqlOutput.createTable,
                  "Start --output sql with a CREATE TABLE for the columns, typed");
-    app.add_option("--batch", raw.batch, "Rows per INSERT of --output sql")
+    app.add_option("--batch", raw.sqlOutput.batch, "Rows per INSERT of --output sql")
         ->type_name("N")
         ->capture_default_str();
-    app.add_flag("--append", raw.append,
+    app.add_flag("--append", raw.sqlOutput.append,
                  "With --output sqlite: add the rows to the table when the file has it");
-    app.add_flag("--replace", raw.replace,
+    app.add_flag("--replace", raw.sqlOutput.replace,
                  "With --output sqlite: drop and make the table anew when the file has it");
     app.add_option("--age", raw.ages, "Ages the birth dates give on the --as-of date")
         ->type_name("MIN-MAX")
@@ -319,8 +315,7 @@ void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
 }
 
 void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
-    engine::SetDatabaseOutput(
-        output, {raw.dialect, raw.table, raw.createTable, raw.batch, raw.append, raw.replace});
+    engine::SetDatabaseOutput(output, raw.sqlOutput);
     if (output.format == TOutputFormat::Sqlite && output.path.empty())
         throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
 }
