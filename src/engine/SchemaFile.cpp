@@ -254,14 +254,20 @@ private:
         }
     }
 
+    // A table's or column's name, which SQL and file names take as it is.
+    std::string Name(const YAML::Node& node, const std::string& what) const {
+        const std::string name = Scalar(node, "a " + what + "'s name");
+        if (!IsName(name))
+            Fail(node, "the " + what + " name \"" + name +
+                           "\" must be letters, digits and _, not starting with a digit, at "
+                           "most 63 characters");
+        return name;
+    }
+
     TSchemaTable Table(const YAML::Node& nameNode, const YAML::Node& node) {
         TSchemaTable table;
-        table.name = Scalar(nameNode, "a table's name");
+        table.name = Name(nameNode, "table");
         table.mark = MarkOf(nameNode.Mark());
-        if (!IsName(table.name))
-            Fail(nameNode, "the table name \"" + table.name +
-                               "\" must be letters, digits and _, "
-                               "not starting with a digit, at most 63 characters");
         RequireMap(node, "table " + table.name);
         for (const auto& [key, value] : Entries(node, {"count", "people", "columns"})) {
             if (key == "count")
@@ -313,12 +319,8 @@ private:
 
     TSchemaColumn Column(const YAML::Node& nameNode, const YAML::Node& node) {
         TSchemaColumn column;
-        column.name = Scalar(nameNode, "a column's name");
+        column.name = Name(nameNode, "column");
         column.mark = MarkOf(nameNode.Mark());
-        if (!IsName(column.name))
-            Fail(nameNode, "the column name \"" + column.name +
-                               "\" must be letters, digits and "
-                               "_, not starting with a digit, at most 63 characters");
         RequireMap(node, "column " + column.name);
         bool kindGiven = false;
         for (const auto& entry : node) {

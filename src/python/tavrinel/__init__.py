@@ -55,6 +55,28 @@ def default_database() -> Optional[str]:
     return None
 
 
+def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple[str, str]:
+    """The database to open, and where it was looked for when none was named and none found."""
+    if database is not None:
+        return _os.fspath(database), ""
+    found = default_database()
+    if found is not None:
+        return found, ""
+    return _database_candidates()[0], ", ".join(_database_candidates())
+
+
+def _check_seed(seed: Any) -> None:
+    if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2**64:
+        raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
+                         "18446744073709551615")
+
+
+def _as_of_text(as_of: Union[str, _datetime.date, None]) -> str:
+    if isinstance(as_of, _datetime.date):
+        return as_of.isoformat()
+    return "" if as_of is None else _text(as_of)
+
+
 def _text(value: Any) -> str:
     return value if isinstance(value, str) else str(value)
 
@@ -149,22 +171,11 @@ class Generator:
     def __init__(self, seed: Optional[int] = None,
                  as_of: Union[str, _datetime.date, None] = None,
                  database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> None:
-        searched = ""
-        if database is None:
-            found = default_database()
-            if found is None:
-                searched = ", ".join(_database_candidates())
-                found = _database_candidates()[0]
-            database = found
+        database, searched = _database_path(database)
         if seed is None:
             seed = int.from_bytes(_os.urandom(8), "little")
-        if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2**64:
-            raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
-                             "18446744073709551615")
-        if isinstance(as_of, _datetime.date):
-            as_of = as_of.isoformat()
-        self._engine = _Engine(_os.fspath(database), searched, seed,
-                               "" if as_of is None else _text(as_of))
+        _check_seed(seed)
+        self._engine = _Engine(database, searched, seed, _as_of_text(as_of))
 
     @property
     def seed(self) -> int:
@@ -411,19 +422,9 @@ def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
 
     A mistake in the file raises ValueError naming the file, line and column.
     """
-    searched = ""
-    if database is None:
-        found = default_database()
-        if found is None:
-            searched = ", ".join(_database_candidates())
-            found = _database_candidates()[0]
-        database = found
-    if seed is not None and (isinstance(seed, bool) or not isinstance(seed, int)
-                             or not 0 <= seed < 2**64):
-        raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
-                         "18446744073709551615")
-    if isinstance(as_of, _datetime.date):
-        as_of = as_of.isoformat()
-    engine = _SchemaEngine(_os.fspath(path), _os.fspath(database), searched, seed,
-                           "" if as_of is None else _text(as_of), float(count_scale))
+    database, searched = _database_path(database)
+    if seed is not None:
+        _check_seed(seed)
+    engine = _SchemaEngine(_os.fspath(path), database, searched, seed, _as_of_text(as_of),
+                           float(count_scale))
     return Schema(engine, _os.fspath(path))
