@@ -8,10 +8,11 @@
         the same rows, value by value, as multisets: the servers keep no
         insertion order. FORM: postgresql, mariadb or sqlite.
 
-    compare-schema.py constraints EXAMPLE LISTING
+    compare-schema.py constraints SCHEMA LISTING
         The constraints a database holds, one a line ("orders FOREIGN KEY
         (customer_id) REFERENCES customers (id)", "customers NULLABLE (note)"
-        for a column without NOT NULL), against those the example declares.
+        for a column without NOT NULL), against those the schema declares
+        (shop, bank: the examples; kinds: schema-loads.sh's own).
 
 Only what a database legitimately changes is normalised: numbers compare as
 decimals (12.50 is 12.5; SQLite keeps them as REAL), PostgreSQL's JSON writes
@@ -24,7 +25,7 @@ import sys
 from decimal import Decimal
 from pathlib import Path
 
-# What each example's script declares, written out by hand from the YAML so
+# What each schema's script declares, written out by hand from the YAML so
 # that a script that loses a constraint fails.
 DECLARED = {
     "shop": """
@@ -50,6 +51,14 @@ DECLARED = {
         transfers FOREIGN KEY (from_account) REFERENCES accounts (id)
         transfers FOREIGN KEY (to_account) REFERENCES accounts (id)
         transfers NULLABLE (reference)
+    """,
+    "kinds": """
+        people PRIMARY KEY (email)
+        people UNIQUE (code)
+        people NULLABLE (later)
+        visits PRIMARY KEY (n)
+        visits FOREIGN KEY (who) REFERENCES people (email)
+        visits NULLABLE (tag)
     """,
 }
 

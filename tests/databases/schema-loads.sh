@@ -2,7 +2,9 @@
 # Loads each example schema's SQL into real PostgreSQL, MariaDB and SQLite
 # with every constraint switched on, and its --output sqlite file, then checks
 # that the constraints the script declares are there and live, and that every
-# table reads back equal to the JSON Lines of the same run.
+# table reads back equal to the JSON Lines of the same run. A third schema,
+# written here, adds the column kinds the examples leave out and text that
+# breaks naive quoting.
 #
 #   schema-loads.sh TAVRINEL_GENERATE BUNDLED_DATABASE EXAMPLES_DIR [COUNT_SCALE]
 #
@@ -43,6 +45,14 @@ bank_refused=(
     "unique|UPDATE holders SET telephone = '+48000000000'"
     "unique|UPDATE transfers SET id = 'TX1'"
     "not null|UPDATE accounts SET iban = NULL"
+)
+
+kinds_refused=(
+    "foreign key|UPDATE visits SET who = 'nobody@example.com'"
+    "foreign key|DELETE FROM people"
+    "unique|UPDATE people SET code = 'P-same'"
+    "unique|UPDATE visits SET n = 1"
+    "not null|UPDATE people SET word = NULL"
 )
 
 # What each database says when it refuses for that reason.
@@ -227,11 +237,43 @@ load_sqlite() {
     check_sqlite "$example" "$run" "$run/loaded.sqlite" sqlite-script
 }
 
-for example in shop bank; do
+cat >"$work/kinds.yaml" <<'YAML'
+seed: 3
+as_of: 2026-12-15
+tables:
+  people:
+    count: 300
+    columns:
+      email:  {field: email, unique: true, key: true}
+      age:    {field: age}
+      born:   {field: birthdate}
+      score:  {integer: {min: -1000000, max: 1000000, distribution: normal}}
+      ratio:  {decimal: {min: -0.5, max: 0.5, scale: 4}}
+      big:    {decimal: {min: -99999999.99, max: 99999999.99, scale: 2, distribution: zipf}}
+      word:   {choice: ["O'Brien", 'back\slash', "ünïcode 😀", "two\nlines", "car\rriage",
+                        "tab\there", "quote\"d", "$(name)", "NULL", ""]}
+      joined: {timestamp: {from: 2000-01-01, to: 2026-12-15 23:59:59}}
+      later:  {timestamp: {after: joined, within_days: 30}, null: 0.3}
+      code:   {pattern: "P-{sequence:04}-{letters:2}", unique: true}
+  visits:
+    count: 900
+    columns:
+      n:        {sequence: {start: -5, step: 3}, key: true}
+      who:      {ref: people.email, pick: zipf}
+      who_age:  {ref: people.age, same_as: who}
+      who_code: {ref: people.code, same_as: who}
+      visited:  {date: {after: people.born, within_days: 20000}, same_as: who}
+      tag:      {uuid: {}, null: 0.5}
+      amount:   {ref: people.big, same_as: who}
+YAML
+
+for example in shop bank kinds; do
     echo "== $example"
     run="$work/$example"
     mkdir "$run"
-    records=(--schema "$examples/$example.yaml" --database "$bundled" --count-scale "$scale")
+    schema="$examples/$example.yaml"
+    [ "$example" != kinds ] || schema="$work/kinds.yaml"
+    records=(--schema "$schema" --database "$bundled" --count-scale "$scale")
     "$generate" "${records[@]}" --output jsonl -o "$run/jsonl"
     for dialect in postgresql mysql sqlite; do
         "$generate" "${records[@]}" --output sql --dialect "$dialect" -o "$run/$dialect.sql"
@@ -240,4 +282,4 @@ for example in shop bank; do
     "$generate" "${records[@]}" --output sqlite -o "$run/direct.sqlite"
     check_sqlite "$example" "$run" "$run/direct.sqlite" output-sqlite
 done
-echo "both examples loaded with their constraints and came back equal"
+echo "every schema loaded with its constraints and came back equal"
