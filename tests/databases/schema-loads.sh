@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# shellcheck disable=SC2034 # the *_refused lists are read through a nameref
 # Loads each example schema's SQL into real PostgreSQL, MariaDB and SQLite
 # with every constraint switched on, and its --output sqlite file, then checks
 # that the constraints the script declares are there and live, and that every
@@ -32,6 +33,7 @@ mkdir "$work"
 # Statements each database must refuse once an example is loaded, as
 # "what breaks|statement": a row pointing nowhere, a parent row still pointed
 # at, a repeated key or unique value, a null where NOT NULL is declared.
+# (check_refused reads them by name.)
 shop_refused=(
     "foreign key|UPDATE order_lines SET order_id = '00000000-0000-4000-8000-000000000000'"
     "foreign key|DELETE FROM customers"
