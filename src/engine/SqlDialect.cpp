@@ -210,6 +210,10 @@ std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view
     case TColumnType::Decimal:
         if (!IsDecimal(utf8))
             throw TSqlError("the value " + Shown(utf8) + " is not a decimal number");
+        // SQLite reads a bare literal as a double; quoted, a NUMERIC column
+        // still makes a number of it and a wide one (TEXT) keeps every digit.
+        if (dialect == TSqlDialect::Sqlite)
+            return "'" + std::string(utf8) + "'";
         return std::string(utf8);
     case TColumnType::Timestamp:
         if (!IsIsoTimestamp(utf8))
@@ -270,6 +274,10 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type) {
 }
 
 std::string SqlTypeName(TSqlDialect dialect, const TSqlColumn& column) {
+    // SQLite would keep a NUMERIC value as a double, exact to 15 digits only.
+    if (column.type == TColumnType::Decimal && dialect == TSqlDialect::Sqlite &&
+        column.precision > 15)
+        return "TEXT";
     if (column.type == TColumnType::Decimal && dialect != TSqlDialect::Sqlite)
         return SqlTypeName(dialect, column.type) + "(" + std::to_string(column.precision) + "," +
                std::to_string(column.scale) + ")";

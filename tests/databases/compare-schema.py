@@ -62,6 +62,7 @@ DECLARED = {
     """,
 }
 
+WIDE_DECIMAL = re.compile(r"-?\d+\.\d+")
 PG_TIMESTAMP = re.compile(r"\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d")
 
 
@@ -74,6 +75,11 @@ def canonical(value, form):
         # A REAL read back: its shortest text is the decimal that went in.
         value = Decimal(repr(value))
     if isinstance(value, (int, Decimal)):
+        return ("number", str(Decimal(value).normalize()))
+    if form == "sqlite" and WIDE_DECIMAL.fullmatch(value):
+        # SQLite holds a decimal column of more than 15 digits as TEXT, which
+        # keeps every digit a double would lose. (No text of these schemas
+        # looks like a decimal.)
         return ("number", str(Decimal(value).normalize()))
     if form == "postgresql" and PG_TIMESTAMP.fullmatch(value):
         value = value.replace("T", " ")

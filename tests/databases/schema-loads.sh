@@ -252,6 +252,7 @@ tables:
       score:  {integer: {min: -1000000, max: 1000000, distribution: normal}}
       ratio:  {decimal: {min: -0.5, max: 0.5, scale: 4}}
       big:    {decimal: {min: -99999999.99, max: 99999999.99, scale: 2, distribution: zipf}}
+      wide:   {decimal: {min: 0, max: 10000000000000, scale: 4}}
       word:   {choice: ["O'Brien", 'back\slash', "ünïcode 😀", "two\nlines", "car\rriage",
                         "tab\there", "quote\"d", "$(name)", "NULL", ""]}
       joined: {timestamp: {from: 2000-01-01, to: 2026-12-15 23:59:59}}

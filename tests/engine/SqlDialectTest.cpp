@@ -190,6 +190,40 @@ TEST(SqlDialect, RefusesValuesThatAreNotOfTheirColumnsType) {
         "the value \"1990-1-31\" is not a date (YYYY-MM-DD)");
 }
 
+// The types a schema's tables add: literals, typed column declarations and
+// the constraints of CREATE TABLE.
+TEST(SqlDialect, WritesTheSchemaTypesAndConstraints) {
+    EXPECT_EQ(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Decimal, "-12.50"), "-12.50");
+    // SQLite would read a bare decimal as a double.
+    EXPECT_EQ(ValueLiteral(TSqlDialect::Sqlite, TColumnType::Decimal, "12.50"), "'12.50'");
+    EXPECT_EQ(ValueLiteral(TSqlDialect::MySql, TColumnType::Timestamp, "2026-01-02 03:04:05"),
+              "TIMESTAMP '2026-01-02 03:04:05'");
+    EXPECT_THROW(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Decimal, "1.2.3"), TSqlError);
+    EXPECT_THROW(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Timestamp, "2026-01-02"),
+                 TSqlError);
+
+    TSqlColumn id("id", TColumnType::BigInteger);
+    id.notNull = id.primaryKey = true;
+    TSqlColumn code("code", TColumnType::Text);
+    code.unique = true;
+    TSqlColumn parent("parent", TColumnType::Text);
+    parent.referencesTable = "parents";
+    parent.referencesColumn = "code";
+    TSqlColumn amount("amount", TColumnType::Decimal);
+    amount.precision = 20;
+    amount.scale = 4;
+    const std::vector<TSqlColumn> columns = {id, code, parent, amount};
+    EXPECT_EQ(CreateTable(TSqlDialect::MySql, "t", columns),
+              "CREATE TABLE `t` (\n    `id` BIGINT NOT NULL,\n    `code` VARCHAR(255),\n"
+              "    `parent` VARCHAR(255),\n    `amount` DECIMAL(20,4),\n    PRIMARY KEY (`id`),\n"
+              "    UNIQUE (`code`),\n    FOREIGN KEY (`parent`) REFERENCES `parents` (`code`)\n"
+              ") DEFAULT CHARSET=utf8mb4;\n");
+    // More digits than a double holds: SQLite keeps them as text.
+    EXPECT_EQ(SqlTypeName(TSqlDialect::Sqlite, amount), "TEXT");
+    amount.precision = 15;
+    EXPECT_EQ(SqlTypeName(TSqlDialect::Sqlite, amount), "NUMERIC");
+}
+
 // The whole load of each dialect: session settings, one transaction around
 // the rows, the table (before the transaction in MySQL, which commits at
 // CREATE TABLE), typed columns and batches of multi-row INSERTs.
