@@ -5,6 +5,8 @@
 # mode back at the end. The records come from a fixture whose names and
 # streets hold quotes, backslashes and text beyond ASCII.
 #
+# A schema run's script (the bank example, with its keys) loads too.
+#
 #   mysql-modes.sh TAVRINEL_GENERATE BUNDLED_DATABASE
 set -euo pipefail
 
@@ -29,6 +31,9 @@ records=(--database "$work/fixture.sqlite" --seed 20261215 --count 300 --identit
 "$generate" "${records[@]}" --output jsonl -o "$work/expected.jsonl"
 "$generate" "${records[@]}" --output sql --dialect mysql --table people --create-table \
     --batch 70 -o "$work/people.sql"
+examples="$here/../../examples"
+"$generate" --database "$bundled" --schema "$examples/bank.yaml" --count-scale 0.2 \
+    --output sql --dialect mysql -o "$work/bank.sql"
 
 # The server's own default first, then the modes that change how text reads,
 # and MariaDB's modes that read as other servers do.
@@ -48,6 +53,12 @@ for mode in "${modes[@]}"; do
     fi
     if [ "$left_mode" != "$expected_mode" ]; then
         echo "sql_mode $mode: the session is left with \"$left_mode\"" >&2
+        failed=1
+    fi
+    if ! (cat "$work/bank.sql"; echo 'SELECT COUNT(*) FROM transfers;') |
+        run_mariadb --batch --skip-column-names modes >"$work/bank.count" 2>"$work/load.err" ||
+        [ "$(cat "$work/bank.count")" != 1000 ]; then
+        echo "sql_mode $mode: the bank schema does not load: $(cat "$work/load.err")" >&2
         failed=1
     fi
     run_mariadb --batch modes -e 'SELECT * FROM people' >"$work/mysql.tsv"
