@@ -99,6 +99,18 @@ std::unique_ptr<TValueRun> MakeRun(const TGeneratorSettings& settings, TCall cal
     return run;
 }
 
+// Records [first, last) of `run` as a list of dicts.
+py::list Dicts(const TValueRun& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
+               bool useThreads = true) {
+    py::list records;
+    auto take = [&](const engine::TBlock& block) {
+        dicts.Append(block, records.ptr());
+    };
+    TPythonSink<decltype(take)> sink(take);
+    WithoutGil([&] { run.Write(first, last, sink, useThreads); });
+    return records;
+}
+
 // Records handed out a block at a time, to keep a long stream's memory flat.
 class TRecordBlocks {
 public:
@@ -111,12 +123,7 @@ public:
         if (next_ >= last_)
             throw py::stop_iteration();
         const std::uint64_t last = std::min(last_, next_ + BlockRecords);
-        py::list records;
-        auto take = [&](const engine::TBlock& block) {
-            dicts_.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run_->Write(next_, last, sink); });
+        py::list records = Dicts(*run_, dicts_, next_, last);
         next_ = last;
         return records;
     }
@@ -157,14 +164,8 @@ public:
     py::list Records(const py::dict& options) {
         const TCall call = CallOf(WordsOf(options), settings_);
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
-        py::list records;
         TDictMaker dicts(run->Columns());
-        auto take = [&](const engine::TBlock& block) {
-            dicts.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
-        return records;
+        return Dicts(*run, dicts, call.stretch.first, call.stretch.last);
     }
 
     TRecordBlocks Blocks(const py::dict& options) {
@@ -180,13 +181,8 @@ public:
                                       " is not below n, the number of records of the run (" +
                                       std::to_string(call.plan.count) + ")");
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
-        py::list records;
         TDictMaker dicts(run->Columns());
-        auto take = [&](const engine::TBlock& block) {
-            dicts.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(index, index + 1, sink, false); });
+        const py::list records = Dicts(*run, dicts, index, index + 1, false);
         return records[0];
     }
 
