@@ -92,6 +92,15 @@ template <typename TWork> void WithoutGil(TWork&& work) {
     }
 }
 
+// Runs `work` with the GIL held; a Python error it raises is raised here.
+template <typename TWork> auto Raising(TWork&& work) {
+    try {
+        return work();
+    } catch (const TPythonRaised&) {
+        throw py::error_already_set();
+    }
+}
+
 // Makes the engine's run without the GIL: reading the rows takes a moment.
 std::unique_ptr<TValueRun> MakeRun(const TGeneratorSettings& settings, TCall call) {
     std::unique_ptr<TValueRun> run;
@@ -186,11 +195,12 @@ public:
         return records[0];
     }
 
-    py::object Columns(const py::dict& options) {
+    py::object Columns(const py::dict& options, const py::function& newObjectArray) {
         const TCall call = CallOf(WordsOf(options), settings_);
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
         const std::uint64_t records = call.stretch.last - call.stretch.first;
-        TColumnMaker columns(run->Columns(), records);
+        TColumnMaker columns =
+            Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });
         auto take = [&](const engine::TBlock& block) {
             columns.Append(block);
         };
@@ -199,7 +209,8 @@ public:
         py::list order;
         for (const engine::TColumn& column : run->Columns())
             order.append(py::str(column.name));
-        return py::make_tuple(order, py::reinterpret_steal<py::object>(columns.Finish()));
+        return py::make_tuple(
+            order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
     }
 
     void Write(const std::string& path, const py::dict& options) {
@@ -264,6 +275,6 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("records", &TGenerator::Records, py::arg("options"))
         .def("blocks", &TGenerator::Blocks, py::arg("options"))
         .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
-        .def("columns", &TGenerator::Columns, py::arg("options"))
+        .def("columns", &TGenerator::Columns, py::arg("options"), py::arg("new_object_array"))
         .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
 }

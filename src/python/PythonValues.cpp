@@ -274,7 +274,20 @@ void TDictMaker::Append(const engine::TBlock& block, PyObject* list) {
     });
 }
 
-TColumnMaker::TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records)
+TObjectItems::TObjectItems(PyObject* array, std::uint64_t count) {
+    if (PyObject_GetBuffer(array, &view_, PyBUF_WRITABLE | PyBUF_FORMAT | PyBUF_C_CONTIGUOUS) != 0)
+        throw TPythonRaised{};
+    if (view_.format == nullptr || std::string_view(view_.format) != "O" ||
+        view_.itemsize != Py_ssize_t(sizeof(PyObject*)) ||
+        std::uint64_t(view_.len) != count * sizeof(PyObject*)) {
+        PyBuffer_Release(&view_);
+        PyErr_SetString(PyExc_TypeError, "expected an object array of the run's length");
+        throw TPythonRaised{};
+    }
+}
+
+TColumnMaker::TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records,
+                           PyObject* newObjectArray)
     : columns_(columns), values_(columns.size()), objects_(ChunkRecords) {
     for (const engine::TColumn& column : columns) {
         const TValueKind kind = KindOf(column.field);
@@ -283,9 +296,12 @@ TColumnMaker::TColumnMaker(const std::vector<engine::TColumn>& columns, std::uin
         numbers_.emplace_back();
         missing_.emplace_back();
         if (kind == TValueKind::Text) {
-            lists_.emplace_back(Raised(PyList_New(Py_ssize_t(records))));
+            arrays_.emplace_back(Raised(PyObject_CallFunction(
+                newObjectArray, "K", static_cast<unsigned long long>(records))));
+            items_.push_back(std::make_unique<TObjectItems>(arrays_.back().Get(), records));
         } else {
-            lists_.emplace_back();
+            arrays_.emplace_back();
+            items_.emplace_back();
             numbers_.back().reserve(records);
         }
     }
@@ -299,8 +315,7 @@ void TColumnMaker::Append(const engine::TBlock& block) {
             case TValueKind::Text:
                 caches_[column].Make(values, records, objects_.data());
                 for (std::size_t record = 0; record < records; ++record)
-                    PyList_SET_ITEM(lists_[column].Get(), Py_ssize_t(filled_ + record),
-                                    objects_[record].Release());
+                    items_[column]->Set(filled_ + record, objects_[record].Release());
                 break;
             case TValueKind::Number:
                 for (std::size_t record = 0; record < records; ++record) {
@@ -336,7 +351,8 @@ PyObject* TColumnMaker::Finish() {
         const std::string& name = columns_[column].name;
         TRef value;
         if (kinds_[column] == TValueKind::Text) {
-            value = std::move(lists_[column]);
+            items_[column].reset();
+            value = std::move(arrays_[column]);
         } else {
             const std::vector<std::int64_t>& numbers = numbers_[column];
             TRef bytes(Raised(

@@ -10,6 +10,7 @@
 #include <Python.h>
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -155,22 +156,48 @@ private:
     std::vector<TRef> objects_;
 };
 
-// Builds a column per field, for a DataFrame: text as a list of str or None,
-// whole numbers as int64 and dates as int64 days since 1970-01-01 (missing:
-// the smallest int64, NumPy's "not a time").
+// The items of a one-dimensional object array (NumPy's dtype=object), written
+// through the buffer protocol.
+class TObjectItems {
+public:
+    // Raises TPythonRaised unless `array` is such an array of `count` items.
+    TObjectItems(PyObject* array, std::uint64_t count);
+    TObjectItems(const TObjectItems&) = delete;
+    TObjectItems& operator=(const TObjectItems&) = delete;
+    ~TObjectItems() { PyBuffer_Release(&view_); }
+
+    // Puts `object`, a reference it takes, at `index`.
+    void Set(std::uint64_t index, PyObject* object) {
+        PyObject*& item = static_cast<PyObject**>(view_.buf)[index];
+        PyObject* old = item;
+        item = object;
+        Py_XDECREF(old);
+    }
+
+private:
+    Py_buffer view_{};
+};
+
+// Builds a column per field, for a DataFrame: text as an object array of str
+// or None, made by `newObjectArray(count)`; whole numbers as int64 and dates
+// as int64 days since 1970-01-01 (missing: the smallest int64, NumPy's "not a
+// time").
 class TColumnMaker {
 public:
-    explicit TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records);
+    // Raises TPythonRaised.
+    TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records,
+                 PyObject* newObjectArray);
 
     void Append(const engine::TBlock& block);
-    // {name: list} for text, {name: ("int" | "date", bytes of int64, bytes of
+    // {name: array} for text, {name: ("int" | "date", bytes of int64, bytes of
     // bool missing | None)} otherwise.
     PyObject* Finish();
 
 private:
     const std::vector<engine::TColumn>& columns_;
     std::vector<TValueKind> kinds_;
-    std::vector<TRef> lists_;
+    std::vector<TRef> arrays_;
+    std::vector<std::unique_ptr<TObjectItems>> items_;
     std::vector<std::vector<std::int64_t>> numbers_;
     std::vector<std::vector<bool>> missing_;
     std::vector<TValueCache> caches_;

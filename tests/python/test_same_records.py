@@ -153,6 +153,7 @@ def test_dataframe_holds_the_records(database):
     assert list(frame.columns) == list(records[0])
     assert str(frame["age"].dtype) == "int64"
     assert str(frame["birthdate"].dtype) == "datetime64[ns]"
+    assert frame["given_name"].dtype == object and type(frame["given_name"][0]) is str
     for index in (0, 999, 1999):
         row = frame.iloc[index]
         for key, value in records[index].items():
