@@ -10,8 +10,9 @@ namespace tavrinel::python {
 namespace {
 
 constexpr std::size_t FirstSlots = std::size_t(1) << 12;
-// Sharing ends for a column when fewer than one value in this many of a
-// trial's was met before; a table holds at most MaxShared values.
+// A column stops sharing when fewer than one in RepeatShare of a trial's
+// TrialValues values had been met before. A table holds at most MaxShared
+// values, which bounds the memory of a long stream.
 constexpr std::uint32_t TrialValues = 1 << 14;
 constexpr std::uint32_t RepeatShare = 8;
 constexpr std::size_t MaxShared = std::size_t(1) << 16;
