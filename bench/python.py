@@ -11,10 +11,14 @@ ratios are what to read).
    N/50 records and scaled, it is slow); a comprehension building the same
    dicts from ready-made strings, the floor of Python itself; and
    tavrinel-generate writing the same records as JSON Lines to /dev/null.
+   records() shares one object between equal values (a city, a name), which
+   makes the comprehension slower too: it is timed on those values and on a
+   copy of each.
 2. gen.dataframe(N, identity=True) against pandas.read_csv of the same
    records written as CSV by tavrinel-generate.
 """
 
+import datetime
 import gc
 import os
 import subprocess
@@ -37,6 +41,15 @@ def best_of(runs, work):
         best = min(best, time.perf_counter() - started)
         del result
     return best
+
+
+def copy(value):
+    """An equal value that is another object."""
+    if isinstance(value, str):
+        return value.encode().decode()
+    if isinstance(value, datetime.date):
+        return datetime.date(value.year, value.month, value.day)
+    return value
 
 
 def faker_seconds(count):
@@ -74,6 +87,11 @@ def main():
                                                      country, telephone, email, birthdate)]
 
     floor = best_of(3, comprehension)
+    # records() hands out one object for equal values; the comprehension's
+    # time depends on that, so it is timed on a copy of each value too.
+    values = [[copy(value) for value in column] for column in values]
+    name, street, city, state, postcode, country, telephone, email, birthdate = values
+    unshared_floor = best_of(3, comprehension)
     del values, name, street, city, state, postcode, country, telephone, email, birthdate
 
     def command_line():
@@ -88,6 +106,8 @@ def main():
     print(f"{count:,} records of {COLUMNS} as a list of dicts (best of 3):")
     print(f"  tavrinel records()           {ours:8.3f} s  {count / ours:12,.0f} records/s")
     print(f"  Python comprehension floor   {floor:8.3f} s  records() / floor = {ours / floor:.2f}")
+    print(f"    the same, values unshared  {unshared_floor:8.3f} s  "
+          f"records() / floor = {ours / unshared_floor:.2f}")
     print(f"  tavrinel-generate jsonl      {cli:8.3f} s  records() / command line = {ours / cli:.2f}")
     if faker is not None:
         scaled = faker * count / faker_count

@@ -94,11 +94,32 @@ template <typename TWork> void WithoutGil(TWork&& work) {
     }
 }
 
+// Runs `work` with the GIL held; a Python error it raises is raised here.
+template <typename TWork> auto Raising(TWork&& work) {
+    try {
+        return work();
+    } catch (const TPythonRaised&) {
+        throw py::error_already_set();
+    }
+}
+
 // Makes the engine's run without the GIL: reading the rows takes a moment.
 std::unique_ptr<TValueRun> MakeRun(const TGeneratorSettings& settings, TCall call) {
     std::unique_ptr<TValueRun> run;
     WithoutGil([&] { run = std::make_unique<TValueRun>(settings, std::move(call)); });
     return run;
+}
+
+// Records [first, last) of `run` as a list of dicts.
+py::list Dicts(const TValueRun& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
+               bool useThreads = true) {
+    py::list records;
+    auto take = [&](const engine::TBlock& block) {
+        dicts.Append(block, records.ptr());
+    };
+    TPythonSink<decltype(take)> sink(take);
+    WithoutGil([&] { run.Write(first, last, sink, useThreads); });
+    return records;
 }
 
 // Records handed out a block at a time, to keep a long stream's memory flat.
@@ -113,12 +134,7 @@ public:
         if (next_ >= last_)
             throw py::stop_iteration();
         const std::uint64_t last = std::min(last_, next_ + BlockRecords);
-        py::list records;
-        auto take = [&](const engine::TBlock& block) {
-            dicts_.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run_->Write(next_, last, sink); });
+        py::list records = Dicts(*run_, dicts_, next_, last);
         next_ = last;
         return records;
     }
@@ -159,14 +175,8 @@ public:
     py::list Records(const py::dict& options) {
         const TCall call = CallOf(WordsOf(options), settings_);
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
-        py::list records;
         TDictMaker dicts(run->Columns());
-        auto take = [&](const engine::TBlock& block) {
-            dicts.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
-        return records;
+        return Dicts(*run, dicts, call.stretch.first, call.stretch.last);
     }
 
     TRecordBlocks Blocks(const py::dict& options) {
@@ -182,21 +192,17 @@ public:
                                       " is not below n, the number of records of the run (" +
                                       std::to_string(call.plan.count) + ")");
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
-        py::list records;
         TDictMaker dicts(run->Columns());
-        auto take = [&](const engine::TBlock& block) {
-            dicts.Append(block, records.ptr());
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(index, index + 1, sink, false); });
+        const py::list records = Dicts(*run, dicts, index, index + 1, false);
         return records[0];
     }
 
-    py::object Columns(const py::dict& options) {
+    py::object Columns(const py::dict& options, const py::function& newObjectArray) {
         const TCall call = CallOf(WordsOf(options), settings_);
         const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
         const std::uint64_t records = call.stretch.last - call.stretch.first;
-        TColumnMaker columns(run->Columns(), records);
+        TColumnMaker columns =
+            Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });
         auto take = [&](const engine::TBlock& block) {
             columns.Append(block);
         };
@@ -205,7 +211,8 @@ public:
         py::list order;
         for (const engine::TColumn& column : run->Columns())
             order.append(py::str(column.name));
-        return py::make_tuple(order, py::reinterpret_steal<py::object>(columns.Finish()));
+        return py::make_tuple(
+            order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
     }
 
     void Write(const std::string& path, const py::dict& options) {
@@ -274,7 +281,7 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("records", &TGenerator::Records, py::arg("options"))
         .def("blocks", &TGenerator::Blocks, py::arg("options"))
         .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
-        .def("columns", &TGenerator::Columns, py::arg("options"))
+        .def("columns", &TGenerator::Columns, py::arg("options"), py::arg("new_object_array"))
         .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
     BindSchema(module);
 }

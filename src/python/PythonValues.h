@@ -8,7 +8,9 @@
 #include "engine/OrderedWriter.h"
 
 #include <Python.h>
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,52 +51,92 @@ private:
 
 enum class TValueKind : std::uint8_t { Text, Number, Date };
 
-// A column of few values (a country, a category, a gender) makes each once
-// and shares it; the others make every value anew.
+// Records are made a chunk at a time, column by column: the memory a chunk's
+// values need is asked for ahead, so that the waits overlap.
+constexpr std::size_t ChunkRecords = 64;
+
+// Makes a column's values, sharing one object between equal values: most
+// fields repeat what a row of the database holds (a city, a surname, a
+// street), and a shared object costs a reference where a new one costs
+// memory. A column whose values rarely repeat (e-mail addresses) stops
+// sharing after a trial, and the table stops growing at a bound, so a long
+// stream's memory stays flat.
 class TValueCache {
 public:
     explicit TValueCache(TValueKind kind);
     TValueCache(TValueCache&&) noexcept = default;
+    TValueCache& operator=(TValueCache&&) noexcept = default;
     ~TValueCache();
 
-    // A new reference, never null: raises TPythonRaised.
-    PyObject* Get(std::string_view value);
+    // Sets objects[i] to values[i] as an object, i < count <= ChunkRecords;
+    // raises TPythonRaised.
+    void Make(const std::string_view* values, std::size_t count, TRef* objects);
 
 private:
-    // Short values only, kept in the slot itself.
-    static constexpr std::size_t KeyBytes = 22;
-    struct TSlot {
+    // An entry's key: a date as YYYYMMDD, the place of a text's bytes in
+    // keys_, or NoKey for an ASCII str, which is compared with its own bytes.
+    static constexpr std::uint32_t NoKey = UINT32_MAX;
+    struct TEntry {
         PyObject* object = nullptr;
-        std::uint8_t size = 0;
-        char key[KeyBytes] = {};
+        std::uint32_t hash = 0;
+        std::uint32_t key = NoKey;
     };
-    PyObject* Make(std::string_view value) const;
-    void StopSharing();
+    PyObject* MakeNew(std::string_view value) const;
+    // A date's key, NoKey for text.
+    std::uint32_t KeyOf(std::string_view value) const;
+    bool Holds(const TEntry& entry, std::string_view value, std::uint32_t key) const;
+    // A new reference, never null.
+    PyObject* Get(std::string_view value, std::uint64_t hash);
+    PyObject* Insert(std::size_t slot, std::uint32_t hash, std::string_view value,
+                     std::uint32_t key);
+    void Grow();
+    void Release();
 
     TValueKind kind_;
-    std::vector<TSlot> slots_;
+    std::vector<TEntry> entries_;
+    // The bytes of texts that are not ASCII, each after its size (two bytes).
+    std::string keys_;
+    std::size_t used_ = 0;
     std::uint32_t asked_ = 0;
     std::uint32_t found_ = 0;
-    bool sharing_ = true;
+    bool sharing_;
 };
 
 // How a field's values become Python objects.
 TValueKind KindOf(engine::TField field);
 
-// Calls `each(record values)` for every record of a block.
-template <typename TEach>
-void ForEachRecord(const engine::TBlock& block, std::size_t columns,
-                   std::vector<std::string_view>& values, TEach&& each) {
-    std::size_t begin = 0;
-    for (std::size_t next = 0; next < block.ends.size();) {
-        for (std::size_t column = 0; column < columns; ++column) {
-            const std::size_t end = block.ends[next++];
-            values[column] = std::string_view(block.bytes).substr(begin, end - begin);
-            begin = end;
+// A block's values a chunk of records at a time, column after column:
+// values[column * ChunkRecords + record].
+class TChunkValues {
+public:
+    explicit TChunkValues(std::size_t columns)
+        : columns_(columns), values_(columns * ChunkRecords) {}
+
+    // Calls `each(records)` for each chunk of the block, with the chunk's values in Column(i).
+    template <typename TEach> void ForEachChunk(const engine::TBlock& block, TEach&& each) {
+        const std::string_view bytes(block.bytes);
+        std::size_t begin = 0;
+        for (std::size_t next = 0; next < block.ends.size();) {
+            const std::size_t records =
+                std::min(ChunkRecords, (block.ends.size() - next) / columns_);
+            for (std::size_t record = 0; record < records; ++record) {
+                for (std::size_t column = 0; column < columns_; ++column) {
+                    const std::size_t end = block.ends[next++];
+                    values_[column * ChunkRecords + record] = bytes.substr(begin, end - begin);
+                    begin = end;
+                }
+            }
+            each(records);
         }
-        each(values);
     }
-}
+    const std::string_view* Column(std::size_t column) const {
+        return values_.data() + column * ChunkRecords;
+    }
+
+private:
+    std::size_t columns_;
+    std::vector<std::string_view> values_;
+};
 
 // Builds one dict per record, with the columns' names as keys.
 class TDictMaker {
@@ -106,30 +148,61 @@ public:
 
 private:
     std::vector<TRef> keys_;
+    // Every key with None: a copy of it is a record's dict made to size, with
+    // keys laid out for str alone.
+    TRef empty_;
     std::vector<TValueCache> caches_;
-    std::vector<std::string_view> values_;
+    TChunkValues values_;
+    std::vector<TRef> objects_;
 };
 
-// Builds a column per field, for a DataFrame: text as a list of str or None,
-// whole numbers as int64 and dates as int64 days since 1970-01-01 (missing:
-// the smallest int64, NumPy's "not a time").
+// The items of a one-dimensional object array (NumPy's dtype=object), written
+// through the buffer protocol.
+class TObjectItems {
+public:
+    // Raises TPythonRaised unless `array` is such an array of `count` items.
+    TObjectItems(PyObject* array, std::uint64_t count);
+    TObjectItems(const TObjectItems&) = delete;
+    TObjectItems& operator=(const TObjectItems&) = delete;
+    ~TObjectItems() { PyBuffer_Release(&view_); }
+
+    // Puts `object`, a reference it takes, at `index`.
+    void Set(std::uint64_t index, PyObject* object) {
+        PyObject*& item = static_cast<PyObject**>(view_.buf)[index];
+        PyObject* old = item;
+        item = object;
+        Py_XDECREF(old);
+    }
+
+private:
+    Py_buffer view_{};
+};
+
+// Builds a column per field, for a DataFrame: text as an object array of str
+// or None, made by `newObjectArray(count)`; whole numbers as int64 and dates
+// as int64 days since 1970-01-01 (missing: the smallest int64, NumPy's "not a
+// time").
 class TColumnMaker {
 public:
-    explicit TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records);
+    // Raises TPythonRaised.
+    TColumnMaker(const std::vector<engine::TColumn>& columns, std::uint64_t records,
+                 PyObject* newObjectArray);
 
     void Append(const engine::TBlock& block);
-    // {name: list} for text, {name: ("int" | "date", bytes of int64, bytes of
+    // {name: array} for text, {name: ("int" | "date", bytes of int64, bytes of
     // bool missing | None)} otherwise.
     PyObject* Finish();
 
 private:
     const std::vector<engine::TColumn>& columns_;
     std::vector<TValueKind> kinds_;
-    std::vector<TRef> lists_;
+    std::vector<TRef> arrays_;
+    std::vector<std::unique_ptr<TObjectItems>> items_;
     std::vector<std::vector<std::int64_t>> numbers_;
     std::vector<std::vector<bool>> missing_;
     std::vector<TValueCache> caches_;
-    std::vector<std::string_view> values_;
+    TChunkValues values_;
+    std::vector<TRef> objects_;
     std::uint64_t filled_ = 0;
 };
 

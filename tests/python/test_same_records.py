@@ -66,6 +66,16 @@ def test_records_and_iter_records_are_the_command_lines(database, generate, keyw
         assert_same([gen.record(index, n=count, **keywords)], [lines[index]])
 
 
+def test_a_long_run_is_the_command_lines(database, generate):
+    # Long enough that repeated values (names, cities, dates) are shared and
+    # that e-mail addresses, which seldom repeat, are no longer looked up.
+    count = 60_000
+    lines = generate("--output", "jsonl", "--seed", "8", "--count", str(count), "--info", "both",
+                     "--with", "email,birthdate").stdout.decode().splitlines()
+    gen = tavrinel.Generator(seed=8, as_of=AS_OF, database=database)
+    assert_same(gen.records(count, info="both", with_="email,birthdate"), lines)
+
+
 def test_values_are_typed(database):
     gen = tavrinel.Generator(seed=7, as_of=datetime.date(2026, 12, 15), database=database)
     records = gen.records(500, info="both", identity=True)
@@ -143,6 +153,7 @@ def test_dataframe_holds_the_records(database):
     assert list(frame.columns) == list(records[0])
     assert str(frame["age"].dtype) == "int64"
     assert str(frame["birthdate"].dtype) == "datetime64[ns]"
+    assert frame["given_name"].dtype == object and type(frame["given_name"][0]) is str
     for index in (0, 999, 1999):
         row = frame.iloc[index]
         for key, value in records[index].items():

@@ -312,12 +312,13 @@ class Generator:
                 from missing
         order, made = self._engine.columns(_options(
             n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, unique_fields))
+            synthetic_ids, columns, age, threads, unique_fields),
+            lambda count: numpy.empty(count, dtype=object))
         data: Dict[str, Any] = {}
         for name in order:
             value = made[name]
-            if isinstance(value, list):
-                data[name] = numpy.array(value, dtype=object)
+            if isinstance(value, numpy.ndarray):
+                data[name] = value
                 continue
             kind, raw, missing = value
             numbers = numpy.frombuffer(raw, dtype=numpy.int64)
