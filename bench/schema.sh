@@ -7,7 +7,8 @@
 #             tmpfs folder; people to -o /dev/null shows what the folder costs;
 #   shop      examples/shop.yaml at --count-scale 10 as CSV, against `cat`
 #             of the files it wrote (bytes per second);
-#   memory    peak resident set size of the shop example at scale 1 and 100.
+#   memory    peak resident set size of the shop example at scale 1, 100 and 300,
+#             on one thread and on one per core.
 #
 #   bash bench/schema.sh [build-dir]     (default build/rel, a Release build)
 #
@@ -63,7 +64,7 @@ echo "tavrinel-generate: $program"
 echo "$(nproc) cores, output folder $out ($(stat -f -c %T "$out"))"
 
 hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/columns.json" \
-    -n "schema, 6 columns without people, CSV" "$run --schema $work/columns.yaml --output csv -o $out/columns" \
+    -n "schema, 6 columns without people, CSV, --threads 1" "$run --schema $work/columns.yaml --output csv --threads 1 -o $out/columns" \
     -n "people, 6 person columns, CSV, --threads 1" "$run --count $rows --output csv --columns $people_columns --threads 1 -o $out/people.csv" \
     -n "people, same, -o /dev/null" "$run --count $rows --output csv --columns $people_columns --threads 1 -o /dev/null" >/dev/null
 table "columns, $rows rows ($(du -h "$out/columns/items.csv" | cut -f1) of CSV), one thread" "$work/columns.json" "$rows" rows
@@ -94,17 +95,24 @@ rm -rf "$out/shop"
 echo
 echo "### peak memory (maximum resident set size), shop example as CSV"
 echo
-echo "| --count-scale | rows | max RSS |"
-echo "|---|---|---|"
+# One thread, then one per core: each thread holds blocks of its own, which
+# grow to their full size only in tables long enough for it.
+echo "| --threads | --count-scale | rows | max RSS |"
+echo "|---|---|---|---|"
 declare -A rss
-for scale in 1 100; do
-    rss[$scale]=$( { /usr/bin/time -f %M $run --schema examples/shop.yaml --count-scale "$scale" --output csv -o "$out/memory"; } 2>&1 | tail -n1)
-    total=0
-    for file in "$out"/memory/*.csv; do total=$((total + $(wc -l <"$file") - 1)); done
-    echo "| $scale | $total | $((rss[$scale] / 1024)) MiB (${rss[$scale]} kB) |"
-    rm -rf "$out/memory"
+for threads in 1 "$(nproc)"; do
+    for scale in 1 100 300; do
+        rss[$threads.$scale]=$( { /usr/bin/time -f %M $run --schema examples/shop.yaml --count-scale "$scale" --threads "$threads" --output csv -o "$out/memory"; } 2>&1 | tail -n1)
+        total=0
+        for file in "$out"/memory/*.csv; do total=$((total + $(wc -l <"$file") - 1)); done
+        echo "| $threads | $scale | $total | $((rss[$threads.$scale] / 1024)) MiB (${rss[$threads.$scale]} kB) |"
+        rm -rf "$out/memory"
+    done
 done
-growth=$((rss[100] - rss[1]))
-verdict=$([ "$growth" -le "$memory_goal_kb" ] && echo within || echo beyond)
 echo
-echo "Scale 100 against scale 1: $growth kB, $verdict $memory_goal_kb kB."
+for threads in 1 "$(nproc)"; do
+    growth=$((rss[$threads.100] - rss[$threads.1]))
+    verdict=$([ "$growth" -le "$memory_goal_kb" ] && echo within || echo beyond)
+    echo "--threads $threads: scale 100 against scale 1: $growth kB, $verdict $memory_goal_kb kB;" \
+        "scale 300 against 100: $((rss[$threads.300] - rss[$threads.100])) kB."
+done
