@@ -133,7 +133,23 @@ def _options(n: Any, name_format: str, gender: str, category: Optional[Words], i
     return options
 
 
-class Generator:
+class _Seeded:
+    """What a Generator and a Schema share: the seed and the day of their engine."""
+
+    _engine: Any
+
+    @property
+    def seed(self) -> int:
+        """The seed the values come from."""
+        return self._engine.seed
+
+    @property
+    def as_of(self) -> _datetime.date:
+        """The date on which ages hold."""
+        return _datetime.date.fromisoformat(self._engine.as_of)
+
+
+class Generator(_Seeded):
     """Records of one seed from one names database.
 
     seed: where the random numbers start; the same seed, options and
@@ -176,16 +192,6 @@ class Generator:
             seed = int.from_bytes(_os.urandom(8), "little")
         _check_seed(seed)
         self._engine = _Engine(database, searched, seed, _as_of_text(as_of))
-
-    @property
-    def seed(self) -> int:
-        """The seed the records come from."""
-        return self._engine.seed
-
-    @property
-    def as_of(self) -> _datetime.date:
-        """The date on which the ages hold."""
-        return _datetime.date.fromisoformat(self._engine.as_of)
 
     @property
     def database(self) -> str:
@@ -384,7 +390,7 @@ class Table:
         return pandas.DataFrame.from_records(self.records(), columns=self.columns)
 
 
-class Schema:
+class Schema(_Seeded):
     """The tables of a schema file, made from one seed: see tavrinel.schema()."""
 
     def __init__(self, engine: _SchemaEngine, path: str) -> None:
@@ -393,16 +399,6 @@ class Schema:
         self.tables: Dict[str, Table] = {
             name: Table(engine, index, name, count, columns)
             for index, (name, count, columns) in enumerate(engine.tables())}
-
-    @property
-    def seed(self) -> int:
-        """The seed the rows come from."""
-        return self._engine.seed
-
-    @property
-    def as_of(self) -> _datetime.date:
-        """The date on which ages hold."""
-        return _datetime.date.fromisoformat(self._engine.as_of)
 
     def __repr__(self) -> str:
         return (f"tavrinel.Schema({self.path!r}, seed={self.seed}, "
