@@ -211,23 +211,23 @@ std::uint64_t Scaled(std::uint64_t count, double scale) {
 
 class TSchemaRun::TTable {
 public:
-    TTable(std::size_t index, const TSchemaTable& spec, const TSchemaRunSettings& settings)
-        : index_(index), spec_(spec), count_(Scaled(spec.count, settings.countScale)),
-          runKey_(Mix(settings.seed ^ Mix(NameKey(spec.name)))), asOf_(settings.asOf) {
-        for (const TSchemaColumn& column : spec.columns) {
+    TTable(std::size_t index, const TSchemaTable& declared, const TSchemaRunSettings& settings)
+        : index_(index), declared_(declared), count_(Scaled(declared.count, settings.countScale)),
+          runKey_(Mix(settings.seed ^ Mix(NameKey(declared.name)))), asOf_(settings.asOf) {
+        for (const TSchemaColumn& column : declared.columns) {
             TColumnState state;
-            state.spec = &column;
-            state.key = NameKey(spec.name + "." + column.name);
+            state.declared = &column;
+            state.key = NameKey(declared.name + "." + column.name);
             columns_.push_back(std::move(state));
         }
     }
 
-    const TSchemaTable& Spec() const { return spec_; }
+    const TSchemaTable& Declared() const { return declared_; }
     std::uint64_t Count() const { return count_; }
 
     std::size_t ColumnIndex(const std::string& name) const {
         for (std::size_t i = 0; i < columns_.size(); ++i)
-            if (columns_[i].spec->name == name)
+            if (columns_[i].declared->name == name)
                 return i;
         return None;
     }
@@ -236,34 +236,34 @@ public:
     void Link(const std::vector<std::unique_ptr<TTable>>& tables) {
         const auto tableNamed = [&](const std::string& name) -> TTable* {
             for (const auto& table : tables)
-                if (table->spec_.name == name)
+                if (table->declared_.name == name)
                     return table.get();
             return nullptr;
         };
         for (TColumnState& column : columns_) {
-            const TSchemaColumn& spec = *column.spec;
-            if (!spec.sameAs.empty())
-                column.sameAs = ColumnIndex(spec.sameAs);
-            if (spec.kind == TSchemaKind::Ref) {
-                column.parent = tableNamed(spec.refTable);
-                column.parentColumn = column.parent->ColumnIndex(spec.refColumn);
+            const TSchemaColumn& declared = *column.declared;
+            if (!declared.sameAs.empty())
+                column.sameAs = ColumnIndex(declared.sameAs);
+            if (declared.kind == TSchemaKind::Ref) {
+                column.parent = tableNamed(declared.refTable);
+                column.parentColumn = column.parent->ColumnIndex(declared.refColumn);
             }
-            if (spec.kind == TSchemaKind::Field) {
-                if (spec.person.empty()) {
+            if (declared.kind == TSchemaKind::Field) {
+                if (declared.person.empty()) {
                     column.parent = this;
                     ownPeople_ = true;
                 } else {
-                    column.person = ColumnIndex(spec.person);
-                    column.parent = tableNamed(columns_[column.person].spec->refTable);
+                    column.person = ColumnIndex(declared.person);
+                    column.parent = tableNamed(columns_[column.person].declared->refTable);
                 }
-                column.personValue = column.parent->AddPersonField(spec.field);
+                column.personValue = column.parent->AddPersonField(declared.field);
             }
-            if (!spec.after.empty()) {
-                const std::size_t dot = spec.after.find('.');
+            if (!declared.after.empty()) {
+                const std::size_t dot = declared.after.find('.');
                 column.parent =
-                    dot == std::string::npos ? this : tableNamed(spec.after.substr(0, dot));
+                    dot == std::string::npos ? this : tableNamed(declared.after.substr(0, dot));
                 column.parentColumn = column.parent->ColumnIndex(
-                    dot == std::string::npos ? spec.after : spec.after.substr(dot + 1));
+                    dot == std::string::npos ? declared.after : declared.after.substr(dot + 1));
             }
         }
     }
@@ -272,19 +272,19 @@ public:
     // a unique column whose values cannot cover the table.
     void Prepare() {
         for (TColumnState& column : columns_) {
-            const TSchemaColumn& spec = *column.spec;
-            if (spec.kind == TSchemaKind::Ref && spec.zipf)
+            const TSchemaColumn& declared = *column.declared;
+            if (declared.kind == TSchemaKind::Ref && declared.zipf)
                 column.order.emplace(column.parent->Count(), runKey_, TStream::UniqueField,
                                      column.key ^ OrderDraw);
-            if (spec.kind == TSchemaKind::Sequence)
-                RequireSequenceFits(spec);
-            if (!spec.unique)
+            if (declared.kind == TSchemaKind::Sequence)
+                RequireSequenceFits(declared);
+            if (!declared.unique)
                 continue;
             const std::uint64_t space = UniqueSpace(column);
             if (space == 0)
                 continue;
             if (space < count_)
-                throw TRequestRefused(spec_.name + "." + spec.name +
+                throw TRequestRefused(declared_.name + "." + declared.name +
                                       " (unique: true) can take at most " + std::to_string(space) +
                                       " different values, fewer than the table's " +
                                       std::to_string(count_) + " rows");
@@ -296,15 +296,15 @@ public:
     void StartPeople(TSharedDatabase& database, const std::string& databaseName) {
         if (personFields_.empty())
             return;
-        plan_.people = spec_.people;
+        plan_.people = declared_.people;
         plan_.people.asOf = asOf_;
         for (const TField field : personFields_)
             plan_.columns.push_back({field, std::string(InfoOf(field).key)});
         plan_.seed = runKey_;
         plan_.count = count_;
         for (const TColumnState& column : columns_)
-            if (column.spec->kind == TSchemaKind::Field && column.spec->unique)
-                AddUniqueField(plan_.uniqueFields, InfoOf(column.spec->field).key);
+            if (column.declared->kind == TSchemaKind::Field && column.declared->unique)
+                AddUniqueField(plan_.uniqueFields, InfoOf(column.declared->field).key);
         format_ = MakeValuesFormat();
         people_ = std::make_unique<TRecordSource>(database, plan_, *format_, databaseName);
     }
@@ -325,14 +325,14 @@ public:
     // Appends the value of `column` in row `row`; false, appending nothing, for null.
     bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const {
         const TColumnState& column = columns_[index];
-        const TSchemaColumn& spec = *column.spec;
-        if (spec.nullRatio > 0) {
+        const TSchemaColumn& declared = *column.declared;
+        if (declared.nullRatio > 0) {
             Random draw = CellRandom(runKey_, column.key ^ NullDraw, row);
-            if (Unit(draw) < spec.nullRatio)
+            if (Unit(draw) < declared.nullRatio)
                 return false;
         }
         Random random = CellRandom(runKey_, column.key, row);
-        switch (spec.kind) {
+        switch (declared.kind) {
         case TSchemaKind::Field: {
             const std::uint64_t personRow =
                 column.person == None ? row : ParentRow(column.person, row);
@@ -340,23 +340,23 @@ public:
             return true;
         }
         case TSchemaKind::Sequence:
-            AppendWhole(out, spec.start + spec.step * static_cast<std::int64_t>(row));
+            AppendWhole(out, declared.start + declared.step * static_cast<std::int64_t>(row));
             return true;
         case TSchemaKind::Integer:
         case TSchemaKind::Decimal:
-            AppendScaled(out, Ranged(column, row, random), spec.scale);
+            AppendScaled(out, Ranged(column, row, random), declared.scale);
             return true;
         case TSchemaKind::Date:
         case TSchemaKind::Timestamp:
             return Moment(column, row, random, out, scratch);
         case TSchemaKind::Choice:
-            out += spec.choices[ChoiceIndex(column, row, random)];
+            out += declared.choices[ChoiceIndex(column, row, random)];
             return true;
         case TSchemaKind::Uuid:
             AppendUuid(out, Mix(row + runKey_ + column.key), random);
             return true;
         case TSchemaKind::Pattern:
-            AppendPattern(out, spec, row, random);
+            AppendPattern(out, declared, row, random);
             return true;
         case TSchemaKind::Ref:
             return column.parent->Cell(column.parentColumn, ParentRow(index, row), out, scratch);
@@ -366,7 +366,7 @@ public:
 
 private:
     struct TColumnState {
-        const TSchemaColumn* spec = nullptr;
+        const TSchemaColumn* declared = nullptr;
         std::uint64_t key = 0;
         // Ref: the parent's table and column; Field: whose person; after:
         // the table and column of the earlier date.
@@ -386,25 +386,26 @@ private:
         return personFields_.size() - 1;
     }
 
-    void RequireSequenceFits(const TSchemaColumn& spec) const {
-        const auto last = static_cast<long double>(spec.start) +
-                          static_cast<long double>(spec.step) * static_cast<long double>(count_);
+    void RequireSequenceFits(const TSchemaColumn& declared) const {
+        const auto last =
+            static_cast<long double>(declared.start) +
+            static_cast<long double>(declared.step) * static_cast<long double>(count_);
         if (last > static_cast<long double>(INT64_MAX))
-            throw TRequestRefused(spec_.name + "." + spec.name +
+            throw TRequestRefused(declared_.name + "." + declared.name +
                                   ": the sequence runs past 9223372036854775807");
     }
 
     // How many values a unique column can take; 0 when it needs no order.
     std::uint64_t UniqueSpace(const TColumnState& column) const {
-        const TSchemaColumn& spec = *column.spec;
-        switch (spec.kind) {
+        const TSchemaColumn& declared = *column.declared;
+        switch (declared.kind) {
         case TSchemaKind::Integer:
         case TSchemaKind::Decimal:
         case TSchemaKind::Date:
         case TSchemaKind::Timestamp:
-            return static_cast<std::uint64_t>(spec.high - spec.low) + 1;
+            return static_cast<std::uint64_t>(declared.high - declared.low) + 1;
         case TSchemaKind::Choice:
-            return spec.choices.size();
+            return declared.choices.size();
         case TSchemaKind::Ref:
             return column.parent->Count();
         default:
@@ -416,28 +417,28 @@ private:
         const TColumnState& column = columns_[index];
         if (column.sameAs != None)
             return ParentRow(column.sameAs, row);
-        if (column.spec->unique)
+        if (column.declared->unique)
             return column.order->At(row);
         Random random = CellRandom(runKey_, column.key ^ ParentDraw, row);
         const std::uint64_t parents = column.parent->Count();
-        if (column.spec->zipf)
+        if (column.declared->zipf)
             return column.order->At(ZipfRank(random, parents) - 1);
         return random.Below(parents);
     }
 
     std::int64_t Ranged(const TColumnState& column, std::uint64_t row, Random& random) const {
-        const TSchemaColumn& spec = *column.spec;
+        const TSchemaColumn& declared = *column.declared;
         if (column.order)
-            return spec.low + static_cast<std::int64_t>(column.order->At(row));
-        return Drawn(random, spec.low, spec.high, spec.distribution);
+            return declared.low + static_cast<std::int64_t>(column.order->At(row));
+        return Drawn(random, declared.low, declared.high, declared.distribution);
     }
 
     bool Moment(const TColumnState& column, std::uint64_t row, Random& random, std::string& out,
                 TRowScratch& scratch) const {
-        const TSchemaColumn& spec = *column.spec;
-        const bool date = spec.kind == TSchemaKind::Date;
+        const TSchemaColumn& declared = *column.declared;
+        const bool date = declared.kind == TSchemaKind::Date;
         std::int64_t at = 0;
-        if (spec.after.empty()) {
+        if (declared.after.empty()) {
             at = Ranged(column, row, random);
         } else {
             const std::uint64_t earlierRow =
@@ -448,7 +449,7 @@ private:
             const std::int64_t seconds = SecondsOfText(earlier);
             at = (date ? seconds / SecondsPerDay : seconds) +
                  static_cast<std::int64_t>(
-                     random.Below(static_cast<std::uint64_t>(spec.within) + 1));
+                     random.Below(static_cast<std::uint64_t>(declared.within) + 1));
         }
         if (date)
             AppendDate(out, at);
@@ -460,15 +461,15 @@ private:
     std::size_t ChoiceIndex(const TColumnState& column, std::uint64_t row, Random& random) const {
         if (column.order)
             return static_cast<std::size_t>(column.order->At(row));
-        const std::vector<double>& cumulative = column.spec->cumulative;
+        const std::vector<double>& cumulative = column.declared->cumulative;
         const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), Unit(random));
         return std::min<std::size_t>(static_cast<std::size_t>(found - cumulative.begin()),
                                      cumulative.size() - 1);
     }
 
-    static void AppendPattern(std::string& out, const TSchemaColumn& spec, std::uint64_t row,
+    static void AppendPattern(std::string& out, const TSchemaColumn& declared, std::uint64_t row,
                               Random& random) {
-        for (const TPatternPiece& piece : spec.pattern) {
+        for (const TPatternPiece& piece : declared.pattern) {
             switch (piece.kind) {
             case TPatternPiece::TKind::Text:
                 out += piece.text;
@@ -507,7 +508,7 @@ private:
     }
 
     const std::size_t index_;
-    const TSchemaTable& spec_;
+    const TSchemaTable& declared_;
     const std::uint64_t count_;
     const std::uint64_t runKey_;
     const QDate asOf_;
@@ -635,7 +636,7 @@ TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
         try {
             table->StartPeople(database, databaseName);
         } catch (const TRunError& error) {
-            throw TRunError("table " + table->Spec().name + ": " + error.what());
+            throw TRunError("table " + table->Declared().name + ": " + error.what());
         }
     }
 }
