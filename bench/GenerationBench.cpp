@@ -3,13 +3,13 @@
 // of creating and showing the main window, the bulk of start-up; and one
 // national identity number or bank account, the countries in turn.
 
-#include "generation/BankAccounts.h"
 #include "generation/ContactSection.h"
 #include "generation/GenerationPass.h"
 #include "generation/NameSection.h"
-#include "generation/NationalIds.h"
 #include "generation/OutputLines.h"
 #include "generation/Random.h"
+#include "identity/bank/BankAccounts.h"
+#include "identity/national_id/NationalIds.h"
 #include "store/SQLConnection.h"
 #include "store/SqliteHandles.h"
 #include "ui/Main.h"

@@ -3,7 +3,7 @@
 // TSqliteTableWriter, so bench/sqlite-write.sh can time the two side by side:
 //   sqlite_write_bench csv COUNT FILE
 //   sqlite_write_bench insert COUNT FILE
-#include "engine/SqliteTable.h"
+#include "engine/output/SqliteTable.h"
 
 #include <array>
 #include <cstdio>

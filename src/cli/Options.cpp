@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "cli/BuildInfo.h"
-#include "engine/Settings.h"
+#include "engine/request/Settings.h"
 #include "generation/Choices.h"
 
 #include <CLI/CLI.hpp>

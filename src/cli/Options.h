@@ -1,11 +1,11 @@
 #pragma once
 
-#include "engine/Columns.h"
-#include "engine/Errors.h"
-#include "engine/Fields.h"
-#include "engine/Plan.h"
-#include "engine/Settings.h"
-#include "engine/WriteRun.h"
+#include "engine/model/Errors.h"
+#include "engine/model/Fields.h"
+#include "engine/model/Plan.h"
+#include "engine/output/WriteRun.h"
+#include "engine/request/DefaultColumns.h"
+#include "engine/request/Settings.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,10 +2,10 @@
 
 #include "PythonValues.h"
 #include "ValueRun.h"
-#include "engine/NamesDatabase.h"
-#include "engine/SchemaFile.h"
-#include "engine/SchemaRun.h"
-#include "engine/Settings.h"
+#include "engine/people/NamesDatabase.h"
+#include "engine/request/Settings.h"
+#include "engine/schema/SchemaFile.h"
+#include "engine/schema/SchemaRun.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
@@ -104,7 +104,7 @@ public:
         const engine::TTableShape& table = tables_->Tables().at(index);
         last = std::min(last, table.count);
         first = std::min(first, last);
-        engine::TRowBlock rows;
+        engine::TBlock rows;
         {
             const py::gil_scoped_release release;
             engine::TRowScratch scratch;

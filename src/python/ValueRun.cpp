@@ -1,8 +1,8 @@
 #include "ValueRun.h"
 
-#include "engine/Columns.h"
-#include "engine/Errors.h"
-#include "engine/Format.h"
+#include "engine/formats/Format.h"
+#include "engine/model/Errors.h"
+#include "engine/request/DefaultColumns.h"
 #include "store/Errors.h"
 
 #include <algorithm>

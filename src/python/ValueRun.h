@@ -4,12 +4,12 @@
 // the same plan, seed and record numbers as tavrinel-generate, so record i
 // is the command line's record i.
 
-#include "engine/OrderedWriter.h"
-#include "engine/Plan.h"
-#include "engine/RecordSource.h"
-#include "engine/RowTable.h"
-#include "engine/Settings.h"
-#include "engine/WriteRun.h"
+#include "engine/model/Plan.h"
+#include "engine/output/OrderedWriter.h"
+#include "engine/output/WriteRun.h"
+#include "engine/people/RecordSource.h"
+#include "engine/people/RowTable.h"
+#include "engine/request/Settings.h"
 #include "store/SQLConnection.h"
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "GenerateRun.h"
 #include "OutputRecords.h"
-#include "generation/Identity.h"
-#include "generation/PhoneNumbers.h"
+#include "identity/Identity.h"
+#include "identity/PhoneNumbers.h"
 #include "support/Fixtures.h"
 
 #include <QJsonArray>

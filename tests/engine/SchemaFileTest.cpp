@@ -1,4 +1,4 @@
-#include "engine/SchemaFile.h"
+#include "engine/schema/SchemaFile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "engine/SqlDialect.h"
+#include "engine/formats/SqlDialect.h"
 
-#include "engine/Format.h"
+#include "engine/formats/Format.h"
 #include "store/SqliteHandles.h"
 #include "support/ErrorOf.h"
 

@@ -1,4 +1,4 @@
-#include "engine/SqliteTable.h"
+#include "engine/output/SqliteTable.h"
 
 #include "support/ErrorOf.h"
 

@@ -1,0 +1,75 @@
+#pragma once
+
+// Makes the records of a run: record i's rows and drawn fields come from
+// generators keyed by the seed and i, so that any stretch of the run can be
+// made on its own and on any thread.
+
+#include "ColumnPlan.h"
+#include "FieldValues.h"
+#include "PeopleRows.h"
+#include "UniqueLines.h"
+#include "UniqueValues.h"
+#include "engine/formats/Format.h"
+#include "engine/model/Block.h"
+#include "engine/model/Plan.h"
+#include "identity/Identity.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tavrinel::engine {
+
+class TRecordSource {
+public:
+    // Reads what every record needs up front; raises TRunError when the
+    // filter matches nothing, or with --unique when too few names exist.
+    TRecordSource(TSharedDatabase& database, const TRecordPlan& plan, const TFormat& format,
+                  const std::string& databaseName);
+    ~TRecordSource();
+
+    // Appends records [first, last) in the format; safe from several threads.
+    void Append(TBlock& block, std::uint64_t first, std::uint64_t last) const;
+
+private:
+    struct TDraw {
+        std::uint32_t name = 0;
+        std::uint32_t address = 0;
+        std::uint32_t line = 0;
+        TUniqueKeys keys;
+    };
+
+    std::string RenderName(const TFieldReader& field) const;
+    std::string RenderAddress(const TFieldReader& field) const;
+    TDraw Draw(std::uint64_t index) const;
+    std::vector<std::string> RenderValues(const std::vector<TField>& fields,
+                                          const TRowContext& row) const;
+    void CheckBirthYears() const;
+    void CheckNationalIdBirthYears() const;
+    TRowFacts FactsOf(TPackedValues name, TPackedValues address) const;
+    // Where a block's records make their drawn values.
+    struct TRecordRoom {
+        std::string userName;
+        std::string value;
+        std::vector<std::string> rendered;
+    };
+    std::size_t DrawRecordValues(std::uint64_t index, const TDraw& draw,
+                                 const TPackedValues& nameRow, const TPackedValues& addressRow,
+                                 TRecordRoom& room) const;
+
+    const TRecordPlan& plan_;
+    const TFormat& format_;
+    const TColumnPlan columns_;
+    const TNameFormat nameFormat_;
+    const TBirthDateDrawer birthDates_;
+    TPeopleRows rows_;
+    std::unique_ptr<TIdentityNumbers> identityNumbers_;
+    TDrawSettings drawSettings_;
+    std::optional<TUniqueLines> unique_;
+    // Under --unique-fields.
+    bool uniquePhones_ = false;
+    std::optional<TUniqueValues> uniqueValues_;
+};
+
+} // namespace tavrinel::engine
