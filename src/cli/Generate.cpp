@@ -254,7 +254,7 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
             return 0;
         }
         return Run(commandLine.options, console);
-    } catch (const engine::TExitError& error) {
+    } catch (const TavrinelError& error) {
         // A reader that went away leaves nothing to say.
         if (*error.what() != '\0')
             PrintError(console, Program + ": " + error.what());

@@ -250,21 +250,18 @@ PYBIND11_MODULE(_tavrinel, module) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
-        } catch (const engine::TUsageError& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TSchemaError& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TRequestRefused& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TOutputRefused& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TRunError& error) {
-            PyErr_SetString(databaseError.ptr(), error.what());
-        } catch (const EDatabaseError& error) {
-            PyErr_SetString(databaseError.ptr(), error.what());
-        } catch (const engine::TExitError& error) {
-            // Creating, writing or committing an output file.
-            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const TavrinelError& error) {
+            // A request it cannot follow (exit status 2 on the command line)
+            // is a bad argument; creating or writing an output file, or
+            // writing a value as SQL, an OSError; the rest is the names
+            // database failing to serve the run.
+            const bool output = dynamic_cast<const engine::TOutputError*>(&error) ||
+                                dynamic_cast<const engine::TSqlError*>(&error) ||
+                                dynamic_cast<const engine::TReaderGone*>(&error);
+            PyObject* type = error.Status() == 2 ? PyExc_ValueError
+                             : output            ? PyExc_OSError
+                                                 : databaseError.ptr();
+            PyErr_SetString(type, error.what());
         }
     });
 

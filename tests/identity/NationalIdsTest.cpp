@@ -1,6 +1,7 @@
 #include "identity/national_id/NationalIds.h"
 
 #include "generation/Random.h"
+#include "store/Errors.h"
 
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -241,17 +242,17 @@ TEST(NationalIdTest, RefusesWhatItCannotEncode) {
         {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
     };
     for (const TPerson& person : cases)
-        EXPECT_THROW(DrawNationalId(person, random, false), std::invalid_argument)
+        EXPECT_THROW(DrawNationalId(person, random, false), TavrinelError)
             << person.countryIso << " " << person.placeCode;
 }
 
 } // namespace
 
-// The message a call throws as std::invalid_argument; empty when it throws none.
+// The message a call throws as TavrinelError; empty when it throws none.
 template <typename Call> std::string RefusalOf(Call call) {
     try {
         call();
-    } catch (const std::invalid_argument& error) {
+    } catch (const TavrinelError& error) {
         return error.what();
     }
     return {};

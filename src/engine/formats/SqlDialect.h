@@ -14,13 +14,6 @@
 
 namespace tavrinel::engine {
 
-// A value or name that cannot be written as SQL; the message is the line the
-// user sees.
-class TSqlError : public TExitError {
-public:
-    explicit TSqlError(const std::string& message) : TExitError(message, 1) {}
-};
-
 // The servers an SQL file is written for. Each file is UTF-8 and loads as it
 // is with the server's own client:
 //   PostgreSQL  psql -v ON_ERROR_STOP=1 -f FILE

@@ -56,23 +56,11 @@ const std::vector<std::string>& TIdentityNumbers::BankCodes(std::string_view cou
     return banks == bankCodes_.end() ? NoBanks : banks->second;
 }
 
-// A database of one's own may lack a place's code or a country's banks.
+// A database of one's own may lack a place's code or a country's banks: the
+// numbers then raise the TavrinelError that says so.
 TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, std::uint64_t seed,
                                                   std::uint64_t index, bool nationalId,
                                                   bool bankAccount, const TSerials& serials) const {
-    try {
-        return DrawNumbers(person, seed, index, nationalId, bankAccount, serials);
-    } catch (const std::invalid_argument& error) {
-        throw TRunError(error.what());
-    } catch (const TavrinelError& error) {
-        throw TRunError(error.what());
-    }
-}
-
-TIdentityNumbers::TNumbers TIdentityNumbers::DrawNumbers(const TPersonFacts& person,
-                                                         std::uint64_t seed, std::uint64_t index,
-                                                         bool nationalId, bool bankAccount,
-                                                         const TSerials& serials) const {
     TNumbers numbers;
     if (nationalId) {
         Random random = RecordRandom(seed, TStream::NationalId, index);

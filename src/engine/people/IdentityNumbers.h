@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <utility>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tavrinel::engine {
@@ -55,13 +55,13 @@ public:
     TNumbers Draw(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
                   bool nationalId, bool bankAccount, const TSerials& serials = {}) const;
 
-    std::size_t BankCount(std::string_view countryIso) const { return BankCodes(countryIso).size(); }
+    std::size_t BankCount(std::string_view countryIso) const {
+        return BankCodes(countryIso).size();
+    }
 
 private:
     // The country's bank codes; empty for a country without banks.
     const std::vector<std::string>& BankCodes(std::string_view countryIso) const;
-    TNumbers DrawNumbers(const TPersonFacts& person, std::uint64_t seed, std::uint64_t index,
-                         bool nationalId, bool bankAccount, const TSerials& serials) const;
 
     bool synthetic_;
     QHash<QString, std::string> placeCodes_;

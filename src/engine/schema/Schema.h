@@ -16,13 +16,6 @@
 
 namespace tavrinel::engine {
 
-// A schema file that cannot be used: the message names the file, the line
-// and the column ("shop.yaml:12:7: …"). Exit status 2, before anything is written.
-class TSchemaError : public TExitError {
-public:
-    explicit TSchemaError(const std::string& message) : TExitError(message, 2) {}
-};
-
 // Where in the file something was written, 1-based; 0 when not from a file.
 struct TSchemaMark {
     int line = 0;

@@ -2,6 +2,7 @@
 
 #include "generation/Random.h"
 #include "identity/FixedText.h"
+#include "store/Errors.h"
 
 #include <algorithm>
 #include <array>
@@ -167,9 +168,8 @@ bool AllDigits(std::string_view text) {
 
 int RequireDigitCode(const TPerson& person, std::string_view what) {
     if (person.placeCode.size() != 1 || !AllDigits(person.placeCode))
-        throw std::invalid_argument(std::string(what) +
-                                    " needs a single digit for the place, not \"" +
-                                    std::string(person.placeCode) + "\"");
+        throw TavrinelError(std::string(what) + " needs a single digit for the place, not \"" +
+                            std::string(person.placeCode) + "\"");
     return Digit(person.placeCode[0]);
 }
 
@@ -876,9 +876,8 @@ TFrenchPlace RequireFrenchPlace(const TPerson& person) {
     const bool corsican =
         place.size() == 5 && place[0] == '2' && (place[1] == 'A' || place[1] == 'B');
     if (place.size() != 5 || !AllDigits(place.substr(corsican ? 2 : 0)))
-        throw std::invalid_argument(
-            "A French NIR needs the INSEE code of the birth commune, not \"" + std::string(place) +
-            "\"");
+        throw TavrinelError("A French NIR needs the INSEE code of the birth commune, not \"" +
+                            std::string(place) + "\"");
     return {place, corsican};
 }
 
@@ -1064,7 +1063,7 @@ TNumberText ItalianCodeWithoutCheck(const TPerson& person, const TBirth& birth) 
                AllDigits(std::string_view(place.data() + 1, 3));
     }();
     if (!fits)
-        throw std::invalid_argument(
+        throw TavrinelError(
             "An Italian codice fiscale needs the Belfiore code of the birth comune, not \"" +
             std::string(person.placeCode) + "\"");
     TNumberText code;
@@ -1408,8 +1407,8 @@ const TCountryRule* FindCountryRule(std::string_view iso) {
 const TCountryRule& RequireCountryRule(std::string_view iso) {
     const TCountryRule* rule = FindCountryRule(iso);
     if (!rule)
-        throw std::invalid_argument("No national identity number is known for the country code \"" +
-                                    std::string(iso) + "\"");
+        throw TavrinelError("No national identity number is known for the country code \"" +
+                            std::string(iso) + "\"");
     return *rule;
 }
 
@@ -1422,9 +1421,8 @@ TBirth RequireBirth(const TCountryRule& rule, const TPerson& person) {
             years.last == AnyBirthYear.last
                 ? "from " + std::to_string(years.first) + " on"
                 : std::to_string(years.first) + " to " + std::to_string(years.last);
-        throw std::invalid_argument("A " + std::string(rule.kind) +
-                                    " can be drawn only for birth years " + range + ", not " +
-                                    std::to_string(birth.year));
+        throw TavrinelError("A " + std::string(rule.kind) + " can be drawn only for birth years " +
+                            range + ", not " + std::to_string(birth.year));
     }
     return birth;
 }

@@ -33,7 +33,7 @@ struct TNationalId {
 // number encodes them. Draws only from `random`: the same inputs and state give
 // the same number. With `synthetic`, countries that reserve a series for test
 // persons draw only from it; the flag changes nothing elsewhere.
-// Throws std::invalid_argument, with the message to show, for a country without
+// Throws TavrinelError, with the message to show, for a country without
 // a known number, a missing or malformed place code where one is needed, or a
 // birth year outside 1900 to 2039 in a number that encodes it.
 TNationalId DrawNationalId(const TPerson& person, Random& random, bool synthetic);
