@@ -15,7 +15,7 @@ namespace {
 
 using namespace tavrinel::engine;
 
-const std::vector<TSqlColumn> Columns = {
+const std::vector<TTableColumn> Columns = {
     {"category", TColumnType::Text},   {"gender", TColumnType::Text},
     {"given_name", TColumnType::Text}, {"middle_initial", TColumnType::Text},
     {"surname", TColumnType::Text},    {"name", TColumnType::Text},

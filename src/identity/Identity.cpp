@@ -98,40 +98,6 @@ std::optional<TAgeRange> ParseAgeRange(std::string_view text) {
     return range;
 }
 
-std::optional<QDate> ParseIsoDate(std::string_view text) {
-    // Qt also reads shorter forms such as "2024-1-5"; only the full one counts.
-    if (text.size() != 10)
-        return std::nullopt;
-    const QDate date = QDate::fromString(
-        QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())), Qt::ISODate);
-    if (!date.isValid())
-        return std::nullopt;
-    return date;
-}
-
-std::string IsoDate(QDate date) {
-    int year = 0, month = 0, day = 0;
-    date.getDate(&year, &month, &day); // one calendar conversion, not three
-    if (year < 0 || year > 9999) {
-        char text[32];
-        std::snprintf(text, sizeof text, "%04d-%02d-%02d", year, month, day);
-        return text;
-    }
-    // Written by hand: a million birth dates through snprintf cost more than
-    // drawing them.
-    const char text[] = {char('0' + year / 1000),
-                         char('0' + year / 100 % 10),
-                         char('0' + year / 10 % 10),
-                         char('0' + year % 10),
-                         '-',
-                         char('0' + month / 10),
-                         char('0' + month % 10),
-                         '-',
-                         char('0' + day / 10),
-                         char('0' + day % 10)};
-    return std::string(text, sizeof text);
-}
-
 int AgeOn(QDate birth, QDate asOf) {
     int bornYear = 0, bornMonth = 0, bornDay = 0, year = 0, month = 0, day = 0;
     birth.getDate(&bornYear, &bornMonth, &bornDay);

@@ -35,10 +35,6 @@ struct TAgeRange {
 
 // "MIN-MAX" with whole numbers 0 <= MIN <= MAX <= 120; nothing for anything else.
 std::optional<TAgeRange> ParseAgeRange(std::string_view text);
-// An ISO 8601 calendar date, exactly "YYYY-MM-DD"; nothing for anything else.
-std::optional<QDate> ParseIsoDate(std::string_view text);
-// The date as "YYYY-MM-DD".
-std::string IsoDate(QDate date);
 
 // Whole years completed on `asOf` by someone born on `birth`; a person born on
 // 29 February completes a year on 1 March in common years.

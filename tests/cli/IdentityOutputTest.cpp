@@ -1,5 +1,6 @@
 #include "GenerateRun.h"
 #include "OutputRecords.h"
+#include "engine/model/Calendar.h"
 #include "identity/Identity.h"
 #include "identity/PhoneNumbers.h"
 #include "support/Fixtures.h"
@@ -12,6 +13,7 @@
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
+using tavrinel::engine::ParseIsoDate;
 
 namespace {
 

@@ -96,10 +96,11 @@ TEST(BirthDateTest, AgesStayInRangeOnTheAsOfDateLeapDaysIncluded) {
         {"2026-01-01", {120, 120}, "1905-01-02", "1906-01-01"},
     };
     for (const Case& c : cases) {
-        const QDate asOf = *ParseIsoDate(c.asOf);
+        const QDate asOf = QDate::fromString(QString::fromLatin1(c.asOf), Qt::ISODate);
         const TBirthDateDrawer drawer(c.ages, asOf);
-        EXPECT_EQ(IsoDate(drawer.Earliest()), c.earliest) << c.asOf;
-        EXPECT_EQ(IsoDate(drawer.Latest()), c.latest) << c.asOf;
+        EXPECT_EQ(drawer.Earliest().toString(Qt::ISODate), QString::fromLatin1(c.earliest))
+            << c.asOf;
+        EXPECT_EQ(drawer.Latest().toString(Qt::ISODate), QString::fromLatin1(c.latest)) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Earliest(), asOf), c.ages.max) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Earliest().addDays(-1), asOf), c.ages.max + 1) << c.asOf;
         EXPECT_EQ(AgeOn(drawer.Latest(), asOf), c.ages.min) << c.asOf;
@@ -113,16 +114,12 @@ TEST(BirthDateTest, AgesStayInRangeOnTheAsOfDateLeapDaysIncluded) {
     }
 }
 
-TEST(BirthDateTest, OnlyWellFormedAgeRangesAndDatesAreTaken) {
+TEST(BirthDateTest, OnlyWellFormedAgeRangesAreTaken) {
     for (const char* bad :
          {"", "18", "80-18", "-1-5", "18-121", "a-b", "18-", "18-80x", " 18-80", "+5-10"})
         EXPECT_FALSE(ParseAgeRange(bad)) << bad;
     EXPECT_EQ(ParseAgeRange("0-120")->min, 0);
     EXPECT_EQ(ParseAgeRange("30-30")->max, 30);
-    for (const char* bad :
-         {"", "2025-02-29", "2025-13-01", "2025-1-5", "15.12.2026", "2026-12-15T00:00"})
-        EXPECT_FALSE(ParseIsoDate(bad)) << bad;
-    EXPECT_EQ(IsoDate(*ParseIsoDate("0987-03-04")), "0987-03-04");
 }
 
 QString DigitsOf(const QString& text) {

@@ -83,7 +83,7 @@ struct TRecord {
         return "{\"country_code\":" + Json(person.countryIso) +
                ",\"country\":" + Json(person.countryIso) +
                ",\"gender\":" + Json(person.sex == TSex::Male ? "male" : "female") +
-               ",\"birthdate\":" + Json(IsoDate(person.birthDate)) +
+               ",\"birthdate\":" + Json(person.birthDate.toString(Qt::ISODate).toStdString()) +
                ",\"given_name\":" + Json(given->shown) + ",\"surname\":" + Json(surname->shown) +
                ",\"city\":" + Json(place->city) + ",\"postcode\":" + Json(place->postcode) +
                ",\"national_id\":" + Json(id.number) + ",\"national_id_kind\":" + Json(id.kind) +

@@ -1,27 +1,28 @@
-#include "Format.h"
+#include "Formats.h"
 
 namespace tavrinel::engine {
 
 namespace {
 
-// RFC 4180: a header row, CRLF line ends, every value as text.
+// RFC 4180: a header row, CRLF line ends, every value as text, null as an
+// empty field.
 class TCsvFormat final : public TFormat {
 public:
-    TCsvFormat(const std::vector<TColumn>& columns, const TCsvSettings& settings)
+    TCsvFormat(const TTableShape& table, const TCsvSettings& settings)
         : delimiter_(settings.delimiter) {
         if (settings.byteOrderMark)
             header_ = "\xEF\xBB\xBF";
-        for (std::size_t i = 0; i < columns.size(); ++i)
-            header_ += Prefix(i) + CsvField(columns[i].name, delimiter_);
+        for (std::size_t i = 0; i < table.columns.size(); ++i) {
+            prefixes_.push_back(i == 0 ? "" : std::string(1, delimiter_));
+            header_ += prefixes_.back() + CsvField(table.columns[i].name, delimiter_);
+        }
         header_ += "\r\n";
     }
 
-    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+    void RenderTo(std::string& out, std::string_view value, std::size_t) const override {
         AppendCsvField(out, value, delimiter_);
     }
-    std::string Prefix(std::size_t column) const override {
-        return column == 0 ? "" : std::string(1, delimiter_);
-    }
+    void RenderNull(std::string&, std::size_t) const override {}
     std::string Head() const override { return header_; }
     void OpenRecord(std::string&, std::uint64_t) const override {}
     void CloseRecord(std::string& out, std::uint64_t) const override { out += "\r\n"; }
@@ -31,7 +32,17 @@ private:
     std::string header_;
 };
 
+std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings& settings) {
+    return std::make_unique<TCsvFormat>(table, settings.csv);
+}
+
 } // namespace
+
+extern const TFormatEntry CsvFormat = {.word = "csv",
+                                       .extension = ".csv",
+                                       .tablePerFile = true,
+                                       .options = {"csv-delimiter", "csv-bom"},
+                                       .make = Make};
 
 void AppendCsvField(std::string& out, std::string_view value, char delimiter) {
     // A plain scan: find_first_of would call memchr once a character.
@@ -55,11 +66,6 @@ std::string CsvField(std::string_view value, char delimiter) {
     std::string field;
     AppendCsvField(field, value, delimiter);
     return field;
-}
-
-std::unique_ptr<TFormat> MakeCsvFormat(const std::vector<TColumn>& columns,
-                                       const TCsvSettings& settings) {
-    return std::make_unique<TCsvFormat>(columns, settings);
 }
 
 } // namespace tavrinel::engine

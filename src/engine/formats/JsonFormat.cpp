@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "Formats.h"
 
 #include <array>
 
@@ -71,40 +71,31 @@ void AppendJsonEscaped(std::string& out, std::string_view value) {
 
 namespace {
 
-// A value in JSON: a number for number fields, a string for everything else.
-void AppendJsonValue(std::string& out, std::string_view value, TJsonType type) {
-    if (type == TJsonType::Number && !value.empty()) {
-        out += value;
-        return;
-    }
-    out += '"';
-    AppendJsonEscaped(out, value);
-    out += '"';
-}
-
-// What a record's object puts before each value: `{"key":`, then `,"key":`.
-std::vector<std::string> JsonKeys(const std::vector<TColumn>& columns) {
-    std::vector<std::string> keys;
-    for (const TColumn& column : columns) {
-        std::string key = keys.empty() ? "{\"" : ",\"";
-        AppendJsonEscaped(key, column.name);
-        keys.push_back(key + "\":");
-    }
-    return keys;
-}
-
 // One JSON array of objects, one object a line; or JSON Lines, the same
-// objects with nothing around them.
+// objects with nothing around them. Whole and decimal numbers go bare, null
+// as null, everything else as a string.
 class TJsonFormat final : public TFormat {
 public:
-    TJsonFormat(const std::vector<TColumn>& columns, TJsonLayout layout)
-        : keys_(JsonKeys(columns)), array_(layout == TJsonLayout::Array) {}
-
-    void RenderTo(std::string& out, std::string_view value,
-                  const TFieldInfo& field) const override {
-        AppendJsonValue(out, value, field.json);
+    TJsonFormat(const TTableShape& table, bool array, TJsonSpacing spacing) : array_(array) {
+        const bool spaced = spacing == TJsonSpacing::Spaced;
+        for (const TTableColumn& column : table.columns) {
+            std::string key = prefixes_.empty() ? "{\"" : spaced ? ", \"" : ",\"";
+            AppendJsonEscaped(key, column.name);
+            prefixes_.push_back(key + (spaced ? "\": " : "\":"));
+            numeric_.push_back(column.Numeric());
+        }
     }
-    std::string Prefix(std::size_t column) const override { return keys_[column]; }
+
+    void RenderTo(std::string& out, std::string_view value, std::size_t column) const override {
+        if (numeric_[column] && !value.empty()) {
+            out += value;
+            return;
+        }
+        out += '"';
+        AppendJsonEscaped(out, value);
+        out += '"';
+    }
+    void RenderNull(std::string& out, std::size_t) const override { out += "null"; }
     std::string Head() const override { return array_ ? "[\n" : ""; }
     void OpenRecord(std::string& out, std::uint64_t index) const override {
         if (array_ && index > 0)
@@ -116,14 +107,23 @@ public:
     std::string Tail() const override { return array_ ? "\n]\n" : ""; }
 
 private:
-    std::vector<std::string> keys_;
     bool array_;
+    std::vector<bool> numeric_;
 };
+
+std::unique_ptr<TFormat> MakeArray(const TTableShape& table, const TFormatSettings& settings) {
+    return std::make_unique<TJsonFormat>(table, true, settings.jsonSpacing);
+}
+
+std::unique_ptr<TFormat> MakeLines(const TTableShape& table, const TFormatSettings& settings) {
+    return std::make_unique<TJsonFormat>(table, false, settings.jsonSpacing);
+}
 
 } // namespace
 
-std::unique_ptr<TFormat> MakeJsonFormat(const std::vector<TColumn>& columns, TJsonLayout layout) {
-    return std::make_unique<TJsonFormat>(columns, layout);
-}
+extern const TFormatEntry JsonFormat = {
+    .word = "json", .extension = ".json", .tablePerFile = true, .make = MakeArray};
+extern const TFormatEntry JsonLinesFormat = {
+    .word = "jsonl", .extension = ".jsonl", .tablePerFile = true, .make = MakeLines};
 
 } // namespace tavrinel::engine

@@ -117,9 +117,9 @@ bool IsDecimal(std::string_view text) {
            IsInteger(fraction);
 }
 
-std::string ColumnList(TSqlDialect dialect, const std::vector<TSqlColumn>& columns) {
+std::string ColumnList(TSqlDialect dialect, const std::vector<TTableColumn>& columns) {
     std::string list;
-    for (const TSqlColumn& column : columns) {
+    for (const TTableColumn& column : columns) {
         if (!list.empty())
             list += ", ";
         list += QuoteIdentifier(dialect, column.name);
@@ -273,7 +273,7 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type) {
     return {};
 }
 
-std::string SqlTypeName(TSqlDialect dialect, const TSqlColumn& column) {
+std::string SqlTypeName(TSqlDialect dialect, const TTableColumn& column) {
     // SQLite would keep a NUMERIC value as a double, exact to 15 digits only.
     if (column.type == TColumnType::Decimal && dialect == TSqlDialect::Sqlite &&
         column.precision > 15)
@@ -338,7 +338,7 @@ std::string LoadEnd(TSqlDialect dialect) {
 }
 
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
-                        const std::vector<TSqlColumn>& columns) {
+                        const std::vector<TTableColumn>& columns) {
     if (columns.empty())
         throw TSqlError("the table " + Shown(table) + " needs at least one column");
     std::string sql = "CREATE TABLE " + QuoteIdentifier(dialect, table) + " (";
@@ -348,7 +348,7 @@ std::string CreateTable(TSqlDialect dialect, std::string_view table,
         if (columns[i].notNull)
             sql += " NOT NULL";
     }
-    for (const TSqlColumn& column : columns) {
+    for (const TTableColumn& column : columns) {
         const std::string quoted = QuoteIdentifier(dialect, column.name);
         if (column.primaryKey)
             sql += ",\n    PRIMARY KEY (" + quoted + ")";
@@ -366,16 +366,8 @@ std::string CreateTable(TSqlDialect dialect, std::string_view table,
     return sql + ";\n";
 }
 
-std::string LoadStart(TSqlDialect dialect, std::string_view table,
-                      const std::vector<TSqlColumn>& columns, bool createTable) {
-    const std::string create = createTable ? CreateTable(dialect, table, columns) : "";
-    if (dialect == TSqlDialect::MySql)
-        return SessionPreamble(dialect) + create + BeginTransaction(dialect);
-    return SessionPreamble(dialect) + BeginTransaction(dialect) + create;
-}
-
 std::string InsertHead(TSqlDialect dialect, std::string_view table,
-                       const std::vector<TSqlColumn>& columns) {
+                       const std::vector<TTableColumn>& columns) {
     return "INSERT INTO " + QuoteIdentifier(dialect, table) + " (" + ColumnList(dialect, columns) +
            ") VALUES\n";
 }

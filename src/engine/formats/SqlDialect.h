@@ -40,7 +40,7 @@ std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view
 std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
 // The column's type as CREATE TABLE declares it: with a Decimal's digits, and
 // text that is a key, unique or a reference as a length the server can index.
-std::string SqlTypeName(TSqlDialect dialect, const TSqlColumn& column);
+std::string SqlTypeName(TSqlDialect dialect, const TTableColumn& column);
 
 // The session settings a file needs before its first statement (may be empty).
 std::string SessionPreamble(TSqlDialect dialect);
@@ -51,15 +51,10 @@ std::string CommitTransaction(TSqlDialect dialect);
 std::string LoadEnd(TSqlDialect dialect);
 // With the columns' constraints: NOT NULL, PRIMARY KEY, UNIQUE, FOREIGN KEY.
 std::string CreateTable(TSqlDialect dialect, std::string_view table,
-                        const std::vector<TSqlColumn>& columns);
-// What a load file starts with: the preamble, the transaction's start and,
-// with `createTable`, the table. MySQL commits at CREATE TABLE, which would
-// leave the rows outside the transaction, so there the table comes first.
-std::string LoadStart(TSqlDialect dialect, std::string_view table,
-                      const std::vector<TSqlColumn>& columns, bool createTable);
+                        const std::vector<TTableColumn>& columns);
 // "INSERT INTO t (a, b) VALUES\n"; the rows follow as "(…),\n" and the last as "(…);\n".
 std::string InsertHead(TSqlDialect dialect, std::string_view table,
-                       const std::vector<TSqlColumn>& columns);
+                       const std::vector<TTableColumn>& columns);
 
 // The most rows one INSERT may carry: SQL Server accepts at most 1,000 rows in
 // a VALUES list; the others have no such limit (SIZE_MAX), only the size of a

@@ -1,6 +1,4 @@
-#include "Format.h"
-#include "SqlDialect.h"
-#include "ValuesFormat.h"
+#include "Formats.h"
 
 #include <algorithm>
 
@@ -8,31 +6,28 @@ namespace tavrinel::engine {
 
 namespace {
 
-// SQL that loads as it is: the session settings, one transaction, the table
-// when asked, and multi-row INSERTs. Batches are counted from the first
-// record of the whole run, so a shard's statements fit its neighbours'.
+// Multi-row INSERTs. Batches are counted from the table's first row, so a
+// shard's statements fit its neighbours' and a table's are the same however
+// it is split.
 class TSqlFormat final : public TFormat {
 public:
-    TSqlFormat(const std::vector<TColumn>& columns, const TSqlSettings& settings,
-               std::uint64_t count)
-        : dialect_(settings.dialect), table_(settings.table), createTable_(settings.createTable),
-          batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))), count_(count) {
-        columns_ = SqlColumnsOf(columns);
-        insertHead_ = InsertHead(dialect_, table_, columns_);
-        for (const TColumn& column : columns)
-            fields_.push_back(column.field);
+    TSqlFormat(const TTableShape& table, const TSqlSettings& settings)
+        : dialect_(settings.dialect),
+          batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))),
+          count_(table.count), insertHead_(InsertHead(dialect_, table.name, table.columns)) {
+        for (const TTableColumn& column : table.columns) {
+            prefixes_.push_back(prefixes_.empty() ? "" : ", ");
+            names_.push_back(column.name);
+            types_.push_back(column.type);
+        }
     }
 
-    void RenderTo(std::string& out, std::string_view value,
-                  const TFieldInfo& field) const override {
+    void RenderTo(std::string& out, std::string_view value, std::size_t column) const override {
         if (value.find('\0') != std::string_view::npos)
-            RefuseNul(value, ColumnOf(field.field));
-        out += ValueLiteral(dialect_, field.sql, value);
+            RefuseNul(value, names_[column]);
+        out += ValueLiteral(dialect_, types_[column], value);
     }
-    std::string Head() const override {
-        return LoadStart(dialect_, table_, columns_, createTable_);
-    }
-    std::string Prefix(std::size_t column) const override { return column == 0 ? "" : ", "; }
+    void RenderNull(std::string& out, std::size_t) const override { out += "NULL"; }
     void OpenRecord(std::string& out, std::uint64_t index) const override {
         if (index % batch_ == 0)
             out += insertHead_;
@@ -42,32 +37,46 @@ public:
         const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
         out += lastOfBatch ? ");\n" : "),\n";
     }
-    std::string Tail() const override { return LoadEnd(dialect_); }
 
 private:
-    // The name of the first column showing `field`, as errors give it.
-    std::string_view ColumnOf(TField field) const {
-        for (std::size_t i = 0; i < fields_.size(); ++i)
-            if (fields_[i] == field)
-                return columns_[i].name;
-        return InfoOf(field).key;
-    }
-
     TSqlDialect dialect_;
-    std::string table_;
-    bool createTable_;
     std::uint64_t batch_;
     std::uint64_t count_;
-    std::vector<TSqlColumn> columns_;
-    std::vector<TField> fields_; // of columns_, one for one
     std::string insertHead_;
+    std::vector<std::string> names_;
+    std::vector<TColumnType> types_;
 };
+
+std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings& settings) {
+    return std::make_unique<TSqlFormat>(table, settings.sql);
+}
+
+// A script that loads as it is: the session settings, one transaction, and
+// the tables, parents first, when asked. MySQL commits at CREATE TABLE, so
+// there the tables come before the transaction.
+std::string ScriptHead(const std::vector<TTableShape>& tables, const TFormatSettings& settings) {
+    const TSqlDialect dialect = settings.sql.dialect;
+    std::string creates;
+    if (settings.sql.createTable)
+        for (const TTableShape& table : tables)
+            creates += CreateTable(dialect, table.name, table.columns);
+    if (dialect == TSqlDialect::MySql)
+        return SessionPreamble(dialect) + creates + BeginTransaction(dialect);
+    return SessionPreamble(dialect) + BeginTransaction(dialect) + creates;
+}
+
+// The commit and, for MySQL, the session's own sql_mode back.
+std::string ScriptTail(const TFormatSettings& settings) {
+    return LoadEnd(settings.sql.dialect);
+}
 
 } // namespace
 
-std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
-                                       const TSqlSettings& settings, std::uint64_t count) {
-    return std::make_unique<TSqlFormat>(columns, settings, count);
-}
+extern const TFormatEntry SqlFormat = {.word = "sql",
+                                       .extension = ".sql",
+                                       .options = {"dialect", "create-table", "batch", "table"},
+                                       .make = Make,
+                                       .streamHead = ScriptHead,
+                                       .streamTail = ScriptTail};
 
 } // namespace tavrinel::engine

@@ -1,4 +1,4 @@
-#include "Format.h"
+#include "Formats.h"
 
 namespace tavrinel::engine {
 
@@ -9,44 +9,41 @@ namespace {
 // and an empty line between records.
 class TTextFormat final : public TFormat {
 public:
-    explicit TTextFormat(const std::vector<TColumn>& columns) {
+    explicit TTextFormat(const TTableShape& table) {
         bool labelled = false;
-        for (const TColumn& column : columns) {
-            const bool block = InfoOf(column.field).group == TFieldGroup::Block;
+        for (const TTableColumn& column : table.columns) {
             std::string prefix;
-            if (!block) {
+            if (!column.lines) {
                 if (!labelled)
                     prefix = "\n";
                 labelled = true;
-                prefix += std::string(InfoOf(column.field).label) + ": ";
+                prefix += column.label + ": ";
             }
             prefixes_.push_back(std::move(prefix));
-            suffixes_.push_back(block ? "" : "\n");
+            suffixes_.push_back(column.lines ? "" : "\n");
         }
     }
 
     // Blocks come as whole lines; the labelled values are made by the
     // program and hold no line breaks.
-    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+    void RenderTo(std::string& out, std::string_view value, std::size_t) const override {
         out += value;
     }
-    std::string Prefix(std::size_t column) const override { return prefixes_[column]; }
-    std::string Suffix(std::size_t column) const override { return suffixes_[column]; }
+    void RenderNull(std::string&, std::size_t) const override {}
     void OpenRecord(std::string& out, std::uint64_t index) const override {
         if (index > 0)
             out += '\n';
     }
     void CloseRecord(std::string&, std::uint64_t) const override {}
-
-private:
-    std::vector<std::string> prefixes_;
-    std::vector<std::string> suffixes_;
 };
+
+std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings&) {
+    return std::make_unique<TTextFormat>(table);
+}
 
 } // namespace
 
-std::unique_ptr<TFormat> MakeTextFormat(const std::vector<TColumn>& columns) {
-    return std::make_unique<TTextFormat>(columns);
-}
+extern const TFormatEntry TextFormat = {
+    .word = "text", .extension = ".txt", .windowLayout = true, .make = Make};
 
 } // namespace tavrinel::engine

@@ -1,4 +1,4 @@
-#include "ValuesFormat.h"
+#include "Formats.h"
 
 namespace tavrinel::engine {
 
@@ -7,26 +7,32 @@ namespace {
 // Each value as it is, handed on alone.
 class TValuesFormat final : public TFormat {
 public:
-    void RenderTo(std::string& out, std::string_view value, const TFieldInfo&) const override {
+    explicit TValuesFormat(std::size_t columns) { prefixes_.resize(columns); }
+
+    void RenderTo(std::string& out, std::string_view value, std::size_t) const override {
         out += value;
     }
-    std::string Prefix(std::size_t) const override { return {}; }
+    void RenderNull(std::string&, std::size_t) const override {}
     void OpenRecord(std::string&, std::uint64_t) const override {}
     void CloseRecord(std::string&, std::uint64_t) const override {}
     bool SeparateValues() const override { return true; }
 };
 
+std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings&) {
+    return MakeValuesFormat(table.columns.size());
+}
+
 } // namespace
 
-std::unique_ptr<TFormat> MakeValuesFormat() {
-    return std::make_unique<TValuesFormat>();
+std::unique_ptr<TFormat> MakeValuesFormat(std::size_t columns) {
+    return std::make_unique<TValuesFormat>(columns);
 }
 
-std::vector<TSqlColumn> SqlColumnsOf(const std::vector<TColumn>& columns) {
-    std::vector<TSqlColumn> typed;
-    for (const TColumn& column : columns)
-        typed.push_back({column.name, InfoOf(column.field).sql});
-    return typed;
-}
+// Rows straight into the tables of a SQLite file, as typed values.
+extern const TFormatEntry SqliteFormat = {.word = "sqlite",
+                                          .extension = ".sqlite",
+                                          .target = TFormatTarget::Database,
+                                          .options = {"table", "append", "replace"},
+                                          .make = Make};
 
 } // namespace tavrinel::engine

@@ -16,13 +16,17 @@ namespace tavrinel::engine {
 // ("-12.50"), Timestamp ("YYYY-MM-DD HH:MM:SS") and Uuid columns.
 enum class TColumnType { Text, Integer, Date, BigInteger, Decimal, Timestamp, Uuid };
 
-struct TSqlColumn {
-    TSqlColumn() = default;
-    TSqlColumn(std::string columnName, TColumnType columnType)
+struct TTableColumn {
+    TTableColumn() = default;
+    TTableColumn(std::string columnName, TColumnType columnType)
         : name(std::move(columnName)), type(columnType) {}
 
     std::string name;
     TColumnType type = TColumnType::Text;
+    // What text output writes before the value ("Date of birth"), or, for
+    // the window's blocks of lines, nothing: the value is whole lines.
+    std::string label;
+    bool lines = false;
     // Digits in all and after the point, for Decimal.
     int precision = 0;
     int scale = 0;
@@ -36,6 +40,11 @@ struct TSqlColumn {
 
     // Keys, unique columns and references need a type the server can index.
     bool Indexed() const { return primaryKey || unique || !referencesTable.empty(); }
+    // Written bare in JSON: whole and decimal numbers.
+    bool Numeric() const {
+        return type == TColumnType::Integer || type == TColumnType::BigInteger ||
+               type == TColumnType::Decimal;
+    }
 };
 
 // A table as the outputs see it: its name, rows and typed columns with
@@ -43,7 +52,7 @@ struct TSqlColumn {
 struct TTableShape {
     std::string name;
     std::uint64_t count = 0;
-    std::vector<TSqlColumn> columns;
+    std::vector<TTableColumn> columns;
     // Written bare in JSON: whole and decimal numbers.
     std::vector<bool> numeric;
 };

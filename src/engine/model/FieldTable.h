@@ -19,29 +19,26 @@ using enum TFieldSource;
 using TColumnType::Date;
 using TColumnType::Integer;
 using TColumnType::Text;
-using TJsonType::Number;
-using TJsonType::String;
 
 constexpr TFieldInfo Stored(TField field, std::string_view key, std::string_view label,
                             TFieldGroup group, TFieldSource source, const char* column) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,  key,    label, group,  source, TValueOrigin::StoredColumn,
-            column, stream, {},    String, Text,   false};
+    return {field,  key,    label, group, source, TValueOrigin::StoredColumn,
+            column, stream, {},    Text,  false};
 }
 
 constexpr TFieldInfo FromRow(TField field, std::string_view key, std::string_view label,
                              TFieldGroup group, TFieldSource source, std::string_view withWord = {},
                              bool inIdentity = false) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,   key,    label,    group,  source, TValueOrigin::FromRow,
-            nullptr, stream, withWord, String, Text,   inIdentity};
+    return {field,   key,    label,    group, source,    TValueOrigin::FromRow,
+            nullptr, stream, withWord, Text,  inIdentity};
 }
 
 constexpr TFieldInfo Drawn(TField field, std::string_view key, std::string_view label,
-                           TStream stream, std::string_view withWord, TJsonType json = String,
-                           TColumnType sql = Text) {
+                           TStream stream, std::string_view withWord, TColumnType sql = Text) {
     return {field,   key,    label,    Identity, Record, TValueOrigin::FromRecord,
-            nullptr, stream, withWord, json,     sql,    true};
+            nullptr, stream, withWord, sql,      true};
 }
 
 inline constexpr std::array<TFieldInfo, FieldCount> Table = {{
@@ -60,9 +57,8 @@ inline constexpr std::array<TFieldInfo, FieldCount> Table = {{
     Stored(TField::Telephone, "telephone", "Telephone", Telephone, AddressRow, column::Telephone),
     Drawn(TField::Email, "email", "E-mail", TStream::Domain, "email"),
     Drawn(TField::Username, "username", "User name", TStream::Username, "username"),
-    Drawn(TField::Birthdate, "birthdate", "Date of birth", TStream::Birthdate, "birthdate", String,
-          Date),
-    Drawn(TField::Age, "age", "Age", TStream::Birthdate, "age", Number, Integer),
+    Drawn(TField::Birthdate, "birthdate", "Date of birth", TStream::Birthdate, "birthdate", Date),
+    Drawn(TField::Age, "age", "Age", TStream::Birthdate, "age", Integer),
     FromRow(TField::PhoneE164, "phone_e164", "Phone (international)", Identity, AddressRow,
             "phone-e164", true),
     FromRow(TField::CountryCode, "country_code", "Country code", Identity, AddressRow,

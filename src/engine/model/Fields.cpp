@@ -69,4 +69,19 @@ std::vector<TField> IdentityFields() {
     return fields;
 }
 
+TTableShape PeopleTableShape(std::string name, std::uint64_t count,
+                             const std::vector<TColumn>& columns) {
+    TTableShape table;
+    table.name = std::move(name);
+    table.count = count;
+    for (const TColumn& column : columns) {
+        const TFieldInfo& info = InfoOf(column.field);
+        TTableColumn typed(column.name, info.sql);
+        typed.label = std::string(info.label);
+        typed.lines = info.group == TFieldGroup::Block;
+        table.columns.push_back(std::move(typed));
+    }
+    return table;
+}
+
 } // namespace tavrinel::engine

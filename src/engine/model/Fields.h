@@ -1,8 +1,8 @@
 #pragma once
 
 // The field table: every value a record can carry, with where it comes from,
-// the stream its draws are keyed by, the --with word that asks for it and how
-// JSON and SQL type it. Adding a field is one row in FieldTable.h plus the
+// the stream its draws are keyed by, the --with word that asks for it and the
+// type of its values. Adding a field is one row in FieldTable.h plus the
 // code that makes its value, in the people source's own table
 // (engine/people/FieldValues.cpp).
 
@@ -54,8 +54,6 @@ enum class TFieldGroup : std::uint8_t { Name, Address, Telephone, Identity, Bloc
 // once per row, the record's own once per record.
 enum class TFieldSource : std::uint8_t { NameRow, AddressRow, Record };
 
-enum class TJsonType : std::uint8_t { String, Number };
-
 // Where a field's value comes from.
 enum class TValueOrigin : std::uint8_t { StoredColumn, FromRow, FromRecord };
 
@@ -72,7 +70,6 @@ struct TFieldInfo {
     TStream stream;
     // The --with word that asks for it; empty for fields every run may name.
     std::string_view withWord;
-    TJsonType json;
     TColumnType sql;
     // Part of --identity, which stays what it was for database version 3: a
     // field added later is asked for by name, so no existing run changes.
@@ -98,5 +95,10 @@ struct TColumn {
     TField field;
     std::string name;
 };
+
+// A table of people records as the formats see it: each column typed and
+// labelled as the field table says.
+TTableShape PeopleTableShape(std::string name, std::uint64_t count,
+                             const std::vector<TColumn>& columns);
 
 } // namespace tavrinel::engine

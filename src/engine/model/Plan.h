@@ -4,6 +4,7 @@
 // columns, which seed, how many records.
 
 #include "Fields.h"
+#include "generation/Selection.h"
 #include "identity/Identity.h"
 
 #include <QDate>
@@ -14,16 +15,12 @@
 
 namespace tavrinel::engine {
 
-enum class TGenderFilter { Either, Male, Female };
-// What the name line shows.
-enum class TNameLayout { First, Last, Full, FirstInitialLast };
-
 // Which people a run draws from.
 struct TPeopleFilter {
     // Name categories as the database's NAME_SET spells them ("English" is
     // served by the "Welsh" rows); empty for every category.
     std::vector<std::string> categories;
-    TGenderFilter gender = TGenderFilter::Either;
+    TGender gender = TGender::Either;
     // A country as the database spells it; empty for any.
     std::string country;
     // The ages birth dates give on the as-of date.
@@ -57,7 +54,8 @@ inline constexpr const char* UniqueFieldsAccepted =
 // these and of i alone.
 struct TRecordPlan {
     TPeopleFilter people;
-    TNameLayout nameLayout = TNameLayout::Full;
+    // What the name line shows.
+    TNameFormat nameFormat = TNameFormat::FirstAndLast;
     std::vector<TColumn> columns;
     std::uint64_t seed = 0;
     std::uint64_t count = 1;
@@ -76,6 +74,12 @@ struct TStretch {
     std::uint64_t last = 0;
     bool head = true;
     bool tail = true;
+};
+
+// Part `part` (1-based) of `parts` equal parts of a run.
+struct TShardPart {
+    std::uint64_t part = 1;
+    std::uint64_t parts = 1;
 };
 
 // Part `part` (1-based) of `parts` equal, contiguous parts of `count` records:

@@ -1,5 +1,7 @@
 #include "Words.h"
 
+#include "engine/model/Calendar.h"
+
 #include "generation/Choices.h"
 #include "generation/SqlText.h"
 
@@ -58,7 +60,8 @@ std::string OptionName(std::string_view word, TSpelling spelling) {
         return "--" + std::string(word);
     std::string name(word);
     std::replace(name.begin(), name.end(), '-', '_');
-    return name == "with" ? "with_" : name;
+    // Python keeps the word "with", and calls a run's length n.
+    return name == "with" ? "with_" : name == "count" ? "n" : name;
 }
 
 std::string WithWordsAccepted(const char* separator) {
@@ -73,7 +76,11 @@ std::string CategoriesAccepted() {
 }
 
 std::string CountriesAccepted() {
-    return "random, " + Joined(CountryNames());
+    return "random, " + CountriesListed();
+}
+
+std::string CountriesListed() {
+    return Joined(CountryNames());
 }
 
 std::string FieldsAccepted() {

@@ -24,18 +24,18 @@ namespace tavrinel::engine {
 
 // How the caller spells an option's name.
 enum class TSpelling { CommandLine, Keyword };
-// "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_".
+// "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_",
+// and "count" as "n".
 std::string OptionName(std::string_view word, TSpelling spelling);
 
 template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
 
-inline const TWords<TNameLayout> NameFormats = {{"first", TNameLayout::First},
-                                                {"last", TNameLayout::Last},
-                                                {"full", TNameLayout::Full},
-                                                {"initial", TNameLayout::FirstInitialLast}};
-inline const TWords<TGenderFilter> Genders = {{"male", TGenderFilter::Male},
-                                              {"female", TGenderFilter::Female},
-                                              {"either", TGenderFilter::Either}};
+inline const TWords<TNameFormat> NameFormats = {{"first", TNameFormat::FirstName},
+                                                {"last", TNameFormat::LastName},
+                                                {"full", TNameFormat::FirstAndLast},
+                                                {"initial", TNameFormat::FirstInitialLast}};
+inline const TWords<TGender> Genders = {
+    {"male", TGender::Male}, {"female", TGender::Female}, {"either", TGender::Either}};
 
 inline constexpr const char* CountAccepted = "a whole number from 1 to 18446744073709551615";
 inline constexpr const char* SeedAccepted = "a whole number from 0 to 18446744073709551615";
@@ -55,6 +55,8 @@ template <typename T> std::string Alternatives(TWords<T> words, const char* sepa
 std::string WithWordsAccepted(const char* separator);
 std::string CategoriesAccepted();
 std::string CountriesAccepted();
+// The countries alone, without "random".
+std::string CountriesListed();
 std::string FieldsAccepted();
 
 [[noreturn]] void Reject(const std::string& option, const std::string& value,
@@ -79,10 +81,6 @@ std::uint64_t WholeNumber(const std::string& text, const std::string& option, co
 std::string Visible(const std::string& text);
 
 // "K/N" as part K of N.
-struct TShardPart {
-    std::uint64_t part = 1;
-    std::uint64_t parts = 1;
-};
 TShardPart ShardPartOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
 
 // Categories given one by one or as comma lists, as the window captions them.

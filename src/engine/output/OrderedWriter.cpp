@@ -1,7 +1,5 @@
 #include "OrderedWriter.h"
 
-#include "engine/formats/Format.h"
-#include "engine/people/RecordSource.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -186,15 +184,5 @@ void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteS
         TParallelWriter(make, stretch, settings, sink).Run();
 }
 
-void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
-                  const TWriteSettings& settings, TBlockSink& sink) {
-    if (stretch.head)
-        sink.Write(format.Head());
-    WriteBlocks([&source](TBlock& block, std::uint64_t first,
-                          std::uint64_t last) { source.Append(block, first, last); },
-                stretch, settings, sink);
-    if (stretch.tail)
-        sink.Write(format.Tail());
-}
 
 } // namespace tavrinel::engine

@@ -14,9 +14,6 @@
 
 namespace tavrinel::engine {
 
-class TFormat;
-class TRecordSource;
-
 // Where the blocks of a run go: a file, a pipe, a database.
 class TBlockSink {
 public:
@@ -43,8 +40,5 @@ using TBlockMaker = std::function<void(TBlock& block, std::uint64_t first, std::
 void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteSettings& settings,
                  TBlockSink& sink);
 
-// Makes the records of `stretch` and hands them to `sink` in record order.
-void WriteStretch(const TRecordSource& source, const TFormat& format, const TStretch& stretch,
-                  const TWriteSettings& settings, TBlockSink& sink);
 
 } // namespace tavrinel::engine

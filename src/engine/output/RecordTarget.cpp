@@ -12,14 +12,18 @@ void TRecordSink::Write(std::string_view bytes) {
 
 void TRecordSink::Write(const TBlock& block) {
     assert(block.ends.size() % values_.size() == 0);
+    const bool mayBeNull = !block.nulls.empty();
+    nulls_.assign(mayBeNull ? values_.size() : 0, false);
     std::size_t begin = 0;
     for (std::size_t next = 0; next < block.ends.size();) {
-        for (std::string_view& value : values_) {
-            const std::size_t end = block.ends[next++];
-            value = std::string_view(block.bytes).substr(begin, end - begin);
+        for (std::size_t column = 0; column < values_.size(); ++column, ++next) {
+            const std::size_t end = block.ends[next];
+            values_[column] = std::string_view(block.bytes).substr(begin, end - begin);
+            if (mayBeNull)
+                nulls_[column] = block.nulls[next];
             begin = end;
         }
-        target_.Insert(values_);
+        target_.Insert(values_, nulls_);
     }
 }
 

@@ -13,9 +13,11 @@ namespace tavrinel::engine {
 class TRecordTarget {
 public:
     virtual ~TRecordTarget() = default;
-    // One record's values in the order of the columns, as the field table
-    // types them: whole numbers and dates as their text.
-    virtual void Insert(const std::vector<std::string_view>& values) = 0;
+    // One record's values in the order of the columns, as their columns
+    // type them (whole numbers and dates as their text), with NULL where
+    // `nulls` says so (empty: none).
+    virtual void Insert(const std::vector<std::string_view>& values,
+                        const std::vector<bool>& nulls) = 0;
 };
 
 // Takes the blocks the values format makes and hands their records to a target.
@@ -28,6 +30,7 @@ public:
 private:
     TRecordTarget& target_;
     std::vector<std::string_view> values_;
+    std::vector<bool> nulls_;
 };
 
 } // namespace tavrinel::engine

@@ -14,9 +14,9 @@ std::string Joined(const std::vector<std::string>& names) {
     return joined;
 }
 
-std::vector<std::string> Names(const std::vector<TSqlColumn>& columns) {
+std::vector<std::string> Names(const std::vector<TTableColumn>& columns) {
     std::vector<std::string> names;
-    for (const TSqlColumn& column : columns)
+    for (const TTableColumn& column : columns)
         names.push_back(column.name);
     return names;
 }
@@ -29,7 +29,7 @@ std::vector<std::string> Sorted(std::vector<std::string> names) {
 } // namespace
 
 TSqliteTableWriter::TSqliteTableWriter(const std::string& path, const std::string& table,
-                                       const std::vector<TSqlColumn>& columns,
+                                       const std::vector<TTableColumn>& columns,
                                        TExistingTable existing, const std::string& shownPath)
     : shownPath_(shownPath.empty() ? path : shownPath), columns_(columns) {
     sqlite3* raw = nullptr;
@@ -62,10 +62,6 @@ TSqliteTableWriter::~TSqliteTableWriter() {
     insert_.reset();
     if (open_)
         sqlite3_exec(db_.get(), "ROLLBACK", nullptr, nullptr, nullptr);
-}
-
-void TSqliteTableWriter::Insert(const std::vector<std::string_view>& values) {
-    Insert(values, {});
 }
 
 void TSqliteTableWriter::Insert(const std::vector<std::string_view>& values,

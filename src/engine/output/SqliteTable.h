@@ -25,17 +25,17 @@ public:
     // `shownPath` is the file name errors give, when `path` is a temporary
     // copy of it; empty means `path`.
     TSqliteTableWriter(const std::string& path, const std::string& table,
-                       const std::vector<TSqlColumn>& columns, TExistingTable existing,
+                       const std::vector<TTableColumn>& columns, TExistingTable existing,
                        const std::string& shownPath = {});
     ~TSqliteTableWriter() override;
     TSqliteTableWriter(const TSqliteTableWriter&) = delete;
     TSqliteTableWriter& operator=(const TSqliteTableWriter&) = delete;
 
     // One row, its UTF-8 values in the order of the columns: Integer columns
-    // are stored as integers, Date columns as ISO text.
-    void Insert(const std::vector<std::string_view>& values) override;
-    // The same, with NULL where `nulls` says so (empty: no NULL).
-    void Insert(const std::vector<std::string_view>& values, const std::vector<bool>& nulls);
+    // are stored as integers, Date columns as ISO text; NULL where `nulls`
+    // says so (empty: no NULL).
+    void Insert(const std::vector<std::string_view>& values,
+                const std::vector<bool>& nulls = {}) override;
     void Commit();
 
 private:
@@ -46,7 +46,7 @@ private:
     void BindValue(int index, TColumnType type, std::string_view value);
 
     std::string shownPath_;
-    std::vector<TSqlColumn> columns_;
+    std::vector<TTableColumn> columns_;
     DatabaseHandle db_;
     StatementHandle insert_;
     bool open_ = false;

@@ -22,12 +22,12 @@ TColumnPlan::TColumnPlan(const std::vector<TColumn>& columns, const TFormat& for
             uniquePhones && IsTelephone(field) ? TFieldSource::Record : InfoOf(field).source;
         fields_.push_back(field);
         sources_.push_back(source);
-        before_.push_back(suffix + format.Prefix(column));
+        before_.push_back(suffix.append(format.Prefix(column)));
         suffix = format.Suffix(column);
         if (source == TFieldSource::NameRow)
-            nameFields_.push_back(field);
+            nameColumns_.push_back(column);
         else if (source == TFieldSource::AddressRow)
-            addressFields_.push_back(field);
+            addressColumns_.push_back(column);
         else
             ++recordFields_;
     }

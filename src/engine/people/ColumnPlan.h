@@ -31,9 +31,9 @@ public:
     // All of those together.
     std::size_t SeparatorBytes() const { return separatorBytes_; }
 
-    // The fields a name row or an address row gives, in the order of the columns.
-    const std::vector<TField>& NameFields() const { return nameFields_; }
-    const std::vector<TField>& AddressFields() const { return addressFields_; }
+    // The columns a name row or an address row gives, in their order.
+    const std::vector<std::size_t>& NameColumns() const { return nameColumns_; }
+    const std::vector<std::size_t>& AddressColumns() const { return addressColumns_; }
 
     bool Wants(TField field) const;
     bool HasRecordFields() const { return recordFields_ > 0; }
@@ -44,7 +44,7 @@ public:
     bool NeedsIdentityNumbers() const { return WantsNationalId() || WantsBankAccount(); }
     // The identity numbers and bank accounts are the address's country's.
     bool NeedsAddress() const {
-        return !addressFields_.empty() || NeedsIdentityNumbers() || WantsTelephone();
+        return !addressColumns_.empty() || NeedsIdentityNumbers() || WantsTelephone();
     }
     bool WantsTelephone() const;
     bool NeedsCountryCode() const;
@@ -55,8 +55,8 @@ private:
     std::vector<std::string> before_;
     std::string after_;
     std::size_t separatorBytes_ = 0;
-    std::vector<TField> nameFields_;
-    std::vector<TField> addressFields_;
+    std::vector<std::size_t> nameColumns_;
+    std::vector<std::size_t> addressColumns_;
     std::size_t recordFields_ = 0;
 };
 

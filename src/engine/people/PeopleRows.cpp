@@ -12,18 +12,6 @@ namespace tavrinel::engine {
 
 namespace {
 
-TGender GenderOf(TGenderFilter gender) {
-    switch (gender) {
-    case TGenderFilter::Male:
-        return TGender::Male;
-    case TGenderFilter::Female:
-        return TGender::Female;
-    case TGenderFilter::Either:
-        break;
-    }
-    return TGender::Either;
-}
-
 QStringList ListOf(const std::vector<std::string>& values) {
     QStringList list;
     for (const std::string& value : values)
@@ -42,7 +30,7 @@ TPeopleRows::TPeopleRows(TSharedDatabase& database, const TPeopleFilter& filter,
     : database_(database), filter_(filter), databaseName_(databaseName),
       derived_(FindDerivedTables(database)),
       nameWhere_(QLatin1Char(' ') +
-                 NameRowsWhere(ListOf(filter.categories), GenderOf(filter.gender))),
+                 NameRowsWhere(ListOf(filter.categories), filter.gender)),
       romanisedJoined_(wants.romanised && derived_.romanised),
       e164Joined_(wants.e164 && derived_.telephones), wantsAddresses_(wants.addresses),
       wantsCountryCodes_(wants.countryCodes) {}
@@ -102,12 +90,12 @@ void TPeopleRows::CheckCategories() const {
     for (const std::string& category : filter_.categories) {
         const TDataSet found = database_.connection.Execute(
             QStringLiteral("SELECT 1 AS Found FROM ") + Table(table::Names) + QLatin1Char(' ') +
-            NameRowsWhere(QStringList{QString::fromStdString(category)}, GenderOf(filter_.gender)) +
+            NameRowsWhere(QStringList{QString::fromStdString(category)}, filter_.gender) +
             QStringLiteral(" LIMIT 1"));
         if (!found.IsEmpty())
             continue;
-        const std::string gender = filter_.gender == TGenderFilter::Male     ? " male"
-                                   : filter_.gender == TGenderFilter::Female ? " female"
+        const std::string gender = filter_.gender == TGender::Male     ? " male"
+                                   : filter_.gender == TGender::Female ? " female"
                                                                              : "";
         throw TRunError("the database " + databaseName_ + " holds no" + gender +
                         " names of the category \"" + category + "\"");

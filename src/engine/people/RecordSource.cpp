@@ -1,5 +1,7 @@
 #include "RecordSource.h"
 
+#include "engine/model/Calendar.h"
+
 #include "engine/model/Errors.h"
 #include "engine/model/RecordKey.h"
 #include "identity/Transliteration.h"
@@ -52,20 +54,6 @@ std::string RomanisedField(const TFieldReader& field, const char* name, const ch
     return Romanised(field(name));
 }
 
-TNameFormat NameFormatOf(TNameLayout layout) {
-    switch (layout) {
-    case TNameLayout::First:
-        return TNameFormat::FirstName;
-    case TNameLayout::Last:
-        return TNameFormat::LastName;
-    case TNameLayout::FirstInitialLast:
-        return TNameFormat::FirstInitialLast;
-    case TNameLayout::Full:
-        break;
-    }
-    return TNameFormat::FirstAndLast;
-}
-
 TPeopleRows::TWants RowsWanted(const TColumnPlan& columns) {
     TPeopleRows::TWants wants;
     wants.romanised = columns.NeedsNameFacts();
@@ -106,9 +94,9 @@ std::string MoreNamesHint(const TRecordPlan& plan) {
     };
     if (!plan.people.categories.empty())
         add("more categories (or no --category)");
-    if (plan.people.gender != TGenderFilter::Either)
+    if (plan.people.gender != TGender::Either)
         add("--gender either");
-    if (plan.nameLayout == TNameLayout::First || plan.nameLayout == TNameLayout::Last)
+    if (plan.nameFormat == TNameFormat::FirstName || plan.nameFormat == TNameFormat::LastName)
         add("--name-format full");
     const std::string withoutUnique =
         "leave out --unique (--unique-fields email keeps e-mail addresses unique without unique "
@@ -128,7 +116,7 @@ std::string AsOfAndAges(const TPeopleFilter& people) {
 TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
                              const TFormat& format, const std::string& databaseName)
     : plan_(plan), format_(format), columns_(plan.columns, format, plan.uniqueFields.phone),
-      nameFormat_(NameFormatOf(plan.nameLayout)), birthDates_(plan.people.ages, plan.people.asOf),
+      birthDates_(plan.people.ages, plan.people.asOf),
       rows_(database, plan.people, RowsWanted(columns_), databaseName) {
     CheckBirthYears();
     rows_.MakeTables([this](const TFieldReader& field) { return RenderName(field); },
@@ -156,9 +144,9 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
     }
     if (!plan.unique)
         return;
-    unique_.emplace(rows_, nameFormat_, plan.seed, plan.count, MoreNamesHint(plan));
+    unique_.emplace(rows_, plan_.nameFormat, plan.seed, plan.count, MoreNamesHint(plan));
     if (columns_.Wants(TField::Email) || columns_.Wants(TField::Username)) {
-        unique_->MakeUserNames(rows_.Names(), columns_.NameFields().size());
+        unique_->MakeUserNames(rows_.Names(), columns_.NameColumns().size());
     }
 }
 
@@ -216,22 +204,23 @@ void TRecordSource::CheckNationalIdBirthYears() const {
 // A row keeps its columns' values, rendered, and after them the facts the
 // drawn fields read: the romanised given name and surname and the gender of
 // a name, the country's ISO code and the place code of an address.
-std::vector<std::string> TRecordSource::RenderValues(const std::vector<TField>& fields,
+std::vector<std::string> TRecordSource::RenderValues(const std::vector<std::size_t>& columns,
                                                      const TRowContext& row) const {
     std::vector<std::string> values;
-    for (const TField field : fields) {
+    for (const std::size_t column : columns) {
+        const TField field = columns_.FieldOf(column);
         std::string value = RowValue(field, row);
         // Blocks come as whole lines.
         values.push_back(InfoOf(field).group == TFieldGroup::Block
                              ? std::move(value)
-                             : format_.Render(value, InfoOf(field)));
+                             : format_.Render(value, column));
     }
     return values;
 }
 
 std::string TRecordSource::RenderName(const TFieldReader& field) const {
-    const TRowContext row{field, nameFormat_, plan_.people.country.empty(), {}, false};
-    std::vector<std::string> values = RenderValues(columns_.NameFields(), row);
+    const TRowContext row{field, plan_.nameFormat, plan_.people.country.empty(), {}, false};
+    std::vector<std::string> values = RenderValues(columns_.NameColumns(), row);
     if (columns_.NeedsNameFacts()) {
         values.push_back(RomanisedField(field, column::GivenName, joined::GivenNameAscii,
                                         joined::GivenNameKnown, rows_.RomanisedJoined()));
@@ -245,9 +234,9 @@ std::string TRecordSource::RenderName(const TFieldReader& field) const {
 std::string TRecordSource::RenderAddress(const TFieldReader& field) const {
     const std::string isoCode =
         columns_.NeedsCountryCode() ? rows_.IsoCodeOf(field(column::Country)) : std::string();
-    const TRowContext row{field, nameFormat_, plan_.people.country.empty(), isoCode,
+    const TRowContext row{field, plan_.nameFormat, plan_.people.country.empty(), isoCode,
                           rows_.E164Joined()};
-    std::vector<std::string> values = RenderValues(columns_.AddressFields(), row);
+    std::vector<std::string> values = RenderValues(columns_.AddressColumns(), row);
     if (identityNumbers_) {
         values.push_back(isoCode);
         values.push_back(identityNumbers_->PlaceCode(field(column::Country), field(column::City),
@@ -286,13 +275,13 @@ TRecordSource::TDraw TRecordSource::Draw(std::uint64_t index) const {
 TRowFacts TRecordSource::FactsOf(TPackedValues name, TPackedValues address) const {
     TRowFacts facts;
     if (columns_.NeedsNameFacts()) {
-        name.Skip(columns_.NameFields().size());
+        name.Skip(columns_.NameColumns().size());
         facts.givenAscii = name.Next();
         facts.surnameAscii = name.Next();
         facts.female = name.Next() == "female";
     }
     if (identityNumbers_ || uniquePhones_)
-        address.Skip(columns_.AddressFields().size());
+        address.Skip(columns_.AddressColumns().size());
     if (identityNumbers_) {
         facts.isoCode = address.Next();
         facts.placeCode = address.Next();
@@ -394,12 +383,11 @@ std::size_t TRecordSource::DrawRecordValues(std::uint64_t index, const TDraw& dr
         if (columns_.SourceOf(column) != TFieldSource::Record)
             continue;
         const TField field = columns_.FieldOf(column);
-        const TFieldInfo& info = InfoOf(field);
         room.value.clear();
         RecordValueOf(field)(record, room.value);
         std::string& rendered = room.rendered[column];
         rendered.clear();
-        format_.RenderTo(rendered, room.value, info);
+        format_.RenderTo(rendered, room.value, column);
         bytes += rendered.size();
     }
     return bytes;

@@ -43,7 +43,7 @@ private:
     std::string RenderName(const TFieldReader& field) const;
     std::string RenderAddress(const TFieldReader& field) const;
     TDraw Draw(std::uint64_t index) const;
-    std::vector<std::string> RenderValues(const std::vector<TField>& fields,
+    std::vector<std::string> RenderValues(const std::vector<std::size_t>& columns,
                                           const TRowContext& row) const;
     void CheckBirthYears() const;
     void CheckNationalIdBirthYears() const;
@@ -61,7 +61,6 @@ private:
     const TRecordPlan& plan_;
     const TFormat& format_;
     const TColumnPlan columns_;
-    const TNameFormat nameFormat_;
     const TBirthDateDrawer birthDates_;
     TPeopleRows rows_;
     std::unique_ptr<TIdentityNumbers> identityNumbers_;

@@ -1,5 +1,7 @@
 #include "SchemaRun.h"
 
+#include "engine/formats/Formats.h"
+
 #include "engine/model/UniqueOrder.h"
 
 #include <algorithm>
@@ -305,7 +307,7 @@ public:
         for (const TColumnState& column : columns_)
             if (column.declared->kind == TSchemaKind::Field && column.declared->unique)
                 AddUniqueField(plan_.uniqueFields, InfoOf(column.declared->field).key);
-        format_ = MakeValuesFormat();
+        format_ = MakeValuesFormat(plan_.columns.size());
         people_ = std::make_unique<TRecordSource>(database, plan_, *format_, databaseName);
     }
 
@@ -562,9 +564,9 @@ bool CanBeNull(const TSchema& schema, const TSchemaTable& table, const TSchemaCo
     return CanBeNull(schema, parent, *FindColumn(parent, column.after.substr(dot + 1)));
 }
 
-TSqlColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
+TTableColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
                        const TSchemaColumn& column) {
-    TSqlColumn sql;
+    TTableColumn sql;
     sql.name = column.name;
     const TSchemaColumn& value = ValueColumn(schema, column);
     switch (value.kind) {

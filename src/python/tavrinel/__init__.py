@@ -55,14 +55,15 @@ def default_database() -> Optional[str]:
     return None
 
 
-def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple[str, str]:
-    """The database to open, and where it was looked for when none was named and none found."""
+def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple[str, bool, str]:
+    """The database to open, whether the caller named it, and where it was
+    looked for when none was named and none found."""
     if database is not None:
-        return _os.fspath(database), ""
+        return _os.fspath(database), True, ""
     found = default_database()
     if found is not None:
-        return found, ""
-    return _database_candidates()[0], ", ".join(_database_candidates())
+        return found, False, ""
+    return _database_candidates()[0], False, ", ".join(_database_candidates())
 
 
 def _check_seed(seed: Any) -> None:
@@ -187,11 +188,10 @@ class Generator(_Seeded):
     def __init__(self, seed: Optional[int] = None,
                  as_of: Union[str, _datetime.date, None] = None,
                  database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> None:
-        database, searched = _database_path(database)
-        if seed is None:
-            seed = int.from_bytes(_os.urandom(8), "little")
-        _check_seed(seed)
-        self._engine = _Engine(database, searched, seed, _as_of_text(as_of))
+        path, named, searched = _database_path(database)
+        if seed is not None:
+            _check_seed(seed)
+        self._engine = _Engine(path, named, searched, seed, _as_of_text(as_of))
 
     @property
     def database(self) -> str:
@@ -419,9 +419,9 @@ def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
 
     A mistake in the file raises ValueError naming the file, line and column.
     """
-    database, searched = _database_path(database)
+    database_path, named, searched = _database_path(database)
     if seed is not None:
         _check_seed(seed)
-    engine = _SchemaEngine(_os.fspath(path), database, searched, seed, _as_of_text(as_of),
-                           float(count_scale))
+    engine = _SchemaEngine(_os.fspath(path), database_path, named, searched, seed,
+                           _as_of_text(as_of), repr(float(count_scale)))
     return Schema(engine, _os.fspath(path))

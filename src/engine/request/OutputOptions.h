@@ -1,32 +1,25 @@
 #pragma once
 
-// The options of a run that only a request reads: the output's words and
-// the columns, and the refusal of options that would change nothing.
+// The options only a request reads: the output's words, the columns, and
+// the refusal of options that would change nothing.
 
-#include "DefaultColumns.h"
-#include "engine/formats/Format.h"
-#include "engine/formats/SqlDialect.h"
+#include "engine/formats/Formats.h"
 #include "engine/model/Words.h"
-#include "engine/output/WriteRun.h"
+#include "engine/output/Write.h"
+#include "generation/Selection.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace tavrinel::engine {
 
-struct TFormatWord {
-    TOutputFormat format;
-    TJsonLayout layout = TJsonLayout::Array;
-};
-
-inline const TWords<TContactLines> InformationKinds = {{"none", {false, false}},
-                                                       {"address", {true, false}},
-                                                       {"phone", {false, true}},
-                                                       {"both", {true, true}}};
-inline const TWords<TFormatWord> Formats = {
-    {"text", {TOutputFormat::Text}}, {"csv", {TOutputFormat::Csv}},
-    {"json", {TOutputFormat::Json}}, {"jsonl", {TOutputFormat::Json, TJsonLayout::Lines}},
-    {"sql", {TOutputFormat::Sql}},   {"sqlite", {TOutputFormat::Sqlite}}};
+// Which contact lines follow the name, if any.
+inline const TWords<std::optional<TInformationKind>> InformationKinds = {
+    {"none", std::nullopt},
+    {"address", TInformationKind::Address},
+    {"phone", TInformationKind::Telephone},
+    {"both", TInformationKind::AddressAndTelephone}};
 inline const TWords<TSqlDialect> Dialects = {{"postgresql", TSqlDialect::PostgreSql},
                                              {"mysql", TSqlDialect::MySql},
                                              {"sqlite", TSqlDialect::Sqlite},
@@ -36,9 +29,21 @@ inline constexpr const char* DelimiterAccepted =
     "one character other than a quote or a line break, such as ';', ',', '|' or \\t for a tab";
 inline constexpr const char* BatchAccepted = "a whole number from 1 to 1000000";
 
+// The --output words, as help and messages list them.
+std::string FormatsAccepted(const char* separator);
+// The format an --output word names.
+const TFormatEntry& FormatOf(const std::string& word, TSpelling spelling = TSpelling::CommandLine);
+
 // "field[:name],..." into columns; every name once. Text output takes none.
-std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format,
+std::vector<TColumn> ColumnsOf(const std::string& list, const TFormatEntry& format,
                                TSpelling spelling = TSpelling::CommandLine);
+
+// The name, the contact fields asked for, then the identity fields in their
+// usual order. Text output keeps the window's blocks of lines instead of
+// single fields.
+std::vector<TColumn> DefaultColumns(const TFormatEntry& format,
+                                    std::optional<TInformationKind> information,
+                                    const std::vector<TField>& identityFields);
 
 // A field that is not written cannot be unique: the option would change nothing.
 void RefuseUniqueFieldsNotWritten(const TUniqueFields& unique, const std::vector<TColumn>& columns,
@@ -50,7 +55,7 @@ char CsvDelimiterOf(const std::string& text, TSpelling spelling = TSpelling::Com
 // Options given that would change nothing in this run are refused, so that
 // no one believes they did.
 struct TIdleOptions {
-    TOutputFormat format = TOutputFormat::Text;
+    const TFormatEntry* format = nullptr;
     // The columns the run writes, and whether the caller chose them.
     std::vector<TColumn> columns;
     bool columnsChosen = false;

@@ -1,4 +1,6 @@
-#include "Settings.h"
+#include "OutputOptions.h"
+
+#include "generation/RecordLines.h"
 
 #include <algorithm>
 
@@ -22,17 +24,42 @@ bool TakesAddresses(const std::vector<TColumn>& columns) {
     });
 }
 
+void Add(std::vector<TColumn>& columns, TField field) {
+    columns.push_back({field, std::string(InfoOf(field).key)});
+}
+
+void AddGroup(std::vector<TColumn>& columns, TFieldGroup group) {
+    for (const TField field : NameableFields()) {
+        if (InfoOf(field).group == group)
+            Add(columns, field);
+    }
+}
+
 } // namespace
 
-std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format, TSpelling spelling) {
+std::string FormatsAccepted(const char* separator) {
+    return FormatWords([](const TFormatEntry&) { return true; }, separator, separator);
+}
+
+const TFormatEntry& FormatOf(const std::string& word, TSpelling spelling) {
+    const TFormatEntry* format = FormatNamed(word);
+    if (!format)
+        Reject(OptionName("output", spelling), word, FormatsAccepted(", "));
+    return *format;
+}
+
+std::vector<TColumn> ColumnsOf(const std::string& list, const TFormatEntry& format,
+                               TSpelling spelling) {
     const std::string option = OptionName("columns", spelling);
     const auto reject = [&](const std::string& why) {
         return TUsageError(option + " " + why + "; available: " + FieldsAccepted());
     };
-    if (format == TOutputFormat::Text)
-        throw TUsageError(option + " does not apply to " + OptionName("output", spelling) +
-                          " text, which keeps the window's layout; choose csv, json, jsonl, "
-                          "sql or sqlite");
+    if (format.windowLayout)
+        throw TUsageError(
+            option + " does not apply to " + OptionName("output", spelling) + " " +
+            std::string(format.word) + ", which keeps the window's layout; choose " +
+            FormatWords([](const TFormatEntry& other) { return !other.windowLayout; }, ", ",
+                        " or "));
     std::vector<TColumn> columns;
     for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
         const QString trimmed = item.trimmed();
@@ -51,6 +78,32 @@ std::vector<TColumn> ColumnsOf(const std::string& list, TOutputFormat format, TS
                 throw reject("names the column \"" + name + "\" twice");
         }
         columns.push_back({*field, name});
+    }
+    return columns;
+}
+
+std::vector<TColumn> DefaultColumns(const TFormatEntry& format,
+                                    std::optional<TInformationKind> information,
+                                    const std::vector<TField>& identityFields) {
+    const bool address = information && WantsAddress(*information);
+    const bool telephone = information && WantsTelephone(*information);
+    std::vector<TColumn> columns;
+    if (format.windowLayout) {
+        Add(columns, TField::NameBlock);
+        if (address)
+            Add(columns, TField::AddressBlock);
+        if (telephone)
+            Add(columns, TField::TelephoneBlock);
+    } else {
+        AddGroup(columns, TFieldGroup::Name);
+        if (address)
+            AddGroup(columns, TFieldGroup::Address);
+        if (telephone)
+            AddGroup(columns, TFieldGroup::Telephone);
+    }
+    for (const TField field : NameableFields()) {
+        if (std::find(identityFields.begin(), identityFields.end(), field) != identityFields.end())
+            Add(columns, field);
     }
     return columns;
 }
@@ -93,28 +146,26 @@ void RefuseIdleOptions(const TIdleOptions& options, TSpelling spelling) {
     const auto refuse = [](const std::string& option, const std::string& why) {
         throw TUsageError(option + " changes nothing " + why);
     };
-    const TOutputFormat format = options.format;
-    const struct {
-        const char* option;
-        bool applies;
-        std::string outputs;
-    } formatOptions[] = {
-        {"dialect", format == TOutputFormat::Sql, name("output") + " sql"},
-        {"create-table", format == TOutputFormat::Sql, name("output") + " sql"},
-        {"batch", format == TOutputFormat::Sql, name("output") + " sql"},
-        {"table", format == TOutputFormat::Sql || format == TOutputFormat::Sqlite,
-         name("output") + " sql or " + name("output") + " sqlite"},
-        {"append", format == TOutputFormat::Sqlite, name("output") + " sqlite"},
-        {"replace", format == TOutputFormat::Sqlite, name("output") + " sqlite"},
-        {"csv-delimiter", format == TOutputFormat::Csv, name("output") + " csv"},
-        {"csv-bom", format == TOutputFormat::Csv, name("output") + " csv"},
-    };
-    for (const auto& [option, applies, outputs] : formatOptions) {
-        const std::string spelt = name(option);
+    // Each format's own options, in the order the formats list them, and
+    // the outputs that read each.
+    std::vector<std::string_view> formatOptions;
+    for (const TFormatEntry* format : Formats())
+        for (const std::string_view option : format->options)
+            if (!option.empty() && std::find(formatOptions.begin(), formatOptions.end(),
+                                             option) == formatOptions.end())
+                formatOptions.push_back(option);
+    for (const std::string_view option : formatOptions) {
+        const std::string spelt = OptionName(option, spelling);
         const bool gave =
             std::find(options.given.begin(), options.given.end(), spelt) != options.given.end();
-        if (gave && !applies)
-            refuse(spelt, "here: it applies to " + outputs + " only");
+        if (!gave || options.format->Reads(option))
+            continue;
+        std::string outputs;
+        for (const TFormatEntry* format : Formats())
+            if (format->Reads(option))
+                outputs += (outputs.empty() ? "" : " or ") + name("output") + " " +
+                           std::string(format->word);
+        refuse(spelt, "here: it applies to " + outputs + " only");
     }
     if (options.countryChosen && !TakesAddresses(options.columns)) {
         if (options.columnsChosen)
@@ -129,13 +180,14 @@ void RefuseIdleOptions(const TIdleOptions& options, TSpelling spelling) {
 
 void SetDatabaseOutput(TOutputRequest& output, const TDatabaseOutputWords& words,
                        TSpelling spelling) {
-    output.sql.dialect = WordValue(Dialects, words.dialect, OptionName("dialect", spelling));
+    TSqlSettings& sql = output.settings.sql;
+    sql.dialect = WordValue(Dialects, words.dialect, OptionName("dialect", spelling));
     if (words.table.empty() || words.table.find('\0') != std::string::npos)
         throw TUsageError(OptionName("table", spelling) + " \"" + words.table +
                           "\" is not a table name");
-    output.sql.table = words.table;
-    output.sql.createTable = words.createTable;
-    output.sql.batch =
+    sql.table = words.table;
+    sql.createTable = words.createTable;
+    sql.batch =
         WholeNumber(words.batch, OptionName("batch", spelling), BatchAccepted, 1, 1000000);
     if (words.append && words.replace)
         throw TUsageError(OptionName("append", spelling) + " and " +
