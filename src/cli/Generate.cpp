@@ -6,8 +6,8 @@
 #include "engine/model/Errors.h"
 #include "engine/output/OutputSink.h"
 #include "engine/output/Write.h"
-#include "engine/request/Request.h"
 #include "engine/people/NamesDatabase.h"
+#include "engine/request/Request.h"
 #include "store/SQLConnection.h"
 
 #include <algorithm>
@@ -98,9 +98,9 @@ engine::TOutputRequest OutputFor(const TOptions& options, const TConsole& consol
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
-    const engine::TRunContent content =
-        options.listing == TListing::None ? engine::ContentOf(options.request)
-                                          : engine::TRunContent();
+    const engine::TRunContent content = options.listing == TListing::None
+                                            ? engine::ContentOf(options.request)
+                                            : engine::TRunContent();
     engine::TOutputRequest output = OutputFor(options, console);
     const bool people = std::holds_alternative<engine::TRecordPlan>(content);
     if (!people)

@@ -156,7 +156,8 @@ struct TRawOptions {
 void Declare(CLI::App& app, TRawOptions& raw) {
     app.set_version_flag("--version", Program + " " + TavrinelVersion,
                          "Print the program's version and the names database's, and exit");
-    app.add_option("--name-format", raw.words.nameFormat, "How much of the name the name line shows")
+    app.add_option("--name-format", raw.words.nameFormat,
+                   "How much of the name the name line shows")
         ->type_name(Alternatives(NameFormats, "|"))
         ->capture_default_str();
     app.add_option("--gender", raw.words.gender, "Gender of the names")

@@ -7,9 +7,9 @@
 #include "SchemaTables.h"
 #include "ValueRun.h"
 #include "engine/formats/SqlDialect.h"
+#include "engine/model/Calendar.h"
 #include "engine/model/Errors.h"
 #include "engine/output/OutputFile.h"
-#include "engine/model/Calendar.h"
 #include "engine/schema/Schema.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
@@ -165,7 +165,8 @@ public:
           asOf_(engine::AsOfDateOf(asOf, engine::TSpelling::Keyword)),
           asOfText_(engine::IsoDate(asOf_)) {
         // A database that cannot serve says so when the Generator is made.
-        WithoutGil([&] { const engine::TNamesDatabase check(database_, engine::TSpelling::Keyword); });
+        WithoutGil(
+            [&] { const engine::TNamesDatabase check(database_, engine::TSpelling::Keyword); });
     }
 
     std::uint64_t Seed() const { return seed_; }
@@ -233,8 +234,8 @@ public:
 
 private:
     TPeopleCall CallOf(const py::dict& options) const {
-        return PeopleCallOf(engine::RequestOf(WordsOf(options, seed_, asOfText_),
-                                              engine::TSpelling::Keyword));
+        return PeopleCallOf(
+            engine::RequestOf(WordsOf(options, seed_, asOfText_), engine::TSpelling::Keyword));
     }
 
     engine::TDatabaseChoice database_;

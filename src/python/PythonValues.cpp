@@ -95,8 +95,7 @@ PyObject* TValueCache::MakeNew(std::string_view value) const {
     }
     case TValueKind::Date: {
         if (const std::optional<engine::TCivilDate> date = engine::WrittenDate(value))
-            return Raised(
-                PyDate_FromDate(static_cast<int>(date->year), date->month, date->day));
+            return Raised(PyDate_FromDate(static_cast<int>(date->year), date->month, date->day));
         break;
     }
     case TValueKind::Text:

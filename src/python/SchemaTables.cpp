@@ -37,9 +37,10 @@ PyObject* ValueObject(TColumnType type, std::string_view text, PyObject* decimal
         return PyDate_FromDate(int(DigitsValue(text, 0, 4)), int(DigitsValue(text, 5, 2)),
                                int(DigitsValue(text, 8, 2)));
     case TColumnType::Timestamp:
-        return PyDateTime_FromDateAndTime(int(DigitsValue(text, 0, 4)), int(DigitsValue(text, 5, 2)),
-                                          int(DigitsValue(text, 8, 2)), int(DigitsValue(text, 11, 2)),
-                                          int(DigitsValue(text, 14, 2)), int(DigitsValue(text, 17, 2)), 0);
+        return PyDateTime_FromDateAndTime(
+            int(DigitsValue(text, 0, 4)), int(DigitsValue(text, 5, 2)),
+            int(DigitsValue(text, 8, 2)), int(DigitsValue(text, 11, 2)),
+            int(DigitsValue(text, 14, 2)), int(DigitsValue(text, 17, 2)), 0);
     case TColumnType::Text:
     case TColumnType::Uuid:
         break;
@@ -69,9 +70,7 @@ public:
     }
 
     std::uint64_t Seed() const { return job_.settings.seed; }
-    std::string AsOf() const {
-        return job_.settings.asOf.toString(Qt::ISODate).toStdString();
-    }
+    std::string AsOf() const { return job_.settings.asOf.toString(Qt::ISODate).toStdString(); }
 
     // (name, rows, column names) of each table, parents first.
     py::list Tables() const {

@@ -23,15 +23,15 @@ unsigned ThreadsOf(const engine::TOutputRequest& output) {
 TPeopleCall PeopleCallOf(const engine::TRequest& request) {
     TPeopleCall call;
     call.plan = std::get<engine::TRecordPlan>(engine::ContentOf(request));
-    call.stretch = engine::ShardOf(call.plan.count, request.output.shard.part,
-                                   request.output.shard.parts);
+    call.stretch =
+        engine::ShardOf(call.plan.count, request.output.shard.part, request.output.shard.parts);
     call.threads = ThreadsOf(request.output);
     return call;
 }
 
 TValueRun::TValueRun(const engine::TDatabaseChoice& database, TPeopleCall call)
-    : call_(std::move(call)), database_(database, TSpelling::Keyword),
-      shared_{database_.Connection(), {}},
+    : call_(std::move(call)),
+      database_(database, TSpelling::Keyword), shared_{database_.Connection(), {}},
       format_(engine::MakeValuesFormat(call_.plan.columns.size())) {
     database_.Guarded([&] {
         source_ = std::make_unique<engine::TRecordSource>(shared_, call_.plan, *format_,
@@ -46,11 +46,9 @@ void TValueRun::Write(std::uint64_t first, std::uint64_t last, engine::TBlockSin
     engine::TWriteSettings settings;
     settings.threads = useThreads ? call_.threads : 1;
     database_.Guarded([&] {
-        engine::WriteBlocks(
-            [this](engine::TBlock& block, std::uint64_t from, std::uint64_t to) {
-                source_->Append(block, from, to);
-            },
-            {first, last, false, false}, settings, sink);
+        engine::WriteBlocks([this](engine::TBlock& block, std::uint64_t from,
+                                   std::uint64_t to) { source_->Append(block, from, to); },
+                            {first, last, false, false}, settings, sink);
     });
 }
 
@@ -63,8 +61,7 @@ void WriteRequest(const engine::TDatabaseChoice& database, const engine::TReques
         betweenBlocks();
     };
     const engine::TRunContent content = engine::ContentOf(request);
-    names.Guarded(
-        [&] { engine::WriteRun(names.Connection(), names.Path(), content, output); });
+    names.Guarded([&] { engine::WriteRun(names.Connection(), names.Path(), content, output); });
 }
 
 } // namespace tavrinel::python

@@ -14,9 +14,9 @@ namespace {
 using tavrinel::testing::ErrorOf;
 
 const std::vector<TTableColumn> PersonColumns = {{"given_name", TColumnType::Text},
-                                               {"surname", TColumnType::Text},
-                                               {"age", TColumnType::Integer},
-                                               {"birthdate", TColumnType::Date}};
+                                                 {"surname", TColumnType::Text},
+                                                 {"age", TColumnType::Integer},
+                                                 {"birthdate", TColumnType::Date}};
 
 class SqliteTableWriter : public ::testing::Test {
 protected:
@@ -79,10 +79,10 @@ TEST_F(SqliteTableWriter, StoresTextAgesAsIntegersAndDatesAsIsoText) {
 TEST_F(SqliteTableWriter, WritingIntoAFileThatHasTheTable) {
     using enum TExistingTable;
     const std::string ann = "text:Ann|text:Lee|int:30|text:1995-05-05";
-    const std::vector<TTableColumn> reordered = {PersonColumns[3], PersonColumns[2], PersonColumns[1],
-                                               PersonColumns[0]};
+    const std::vector<TTableColumn> reordered = {PersonColumns[3], PersonColumns[2],
+                                                 PersonColumns[1], PersonColumns[0]};
     const std::vector<TTableColumn> names = {{"given_name", TColumnType::Text},
-                                           {"surname", TColumnType::Text}};
+                                             {"surname", TColumnType::Text}};
     const std::vector<TTableColumn> name = {{"name", TColumnType::Text}};
     const struct {
         const char* what;

@@ -41,8 +41,8 @@ std::span<const TFormatEntry* const> Formats() {
 
 const TFormatEntry* FormatNamed(std::string_view word) {
     for (const TFormatEntry* format : Registry)
-        if (SameWord(std::string(word), QString::fromLatin1(format->word.data(),
-                                                            qsizetype(format->word.size()))))
+        if (SameWord(std::string(word),
+                     QString::fromLatin1(format->word.data(), qsizetype(format->word.size()))))
             return format;
     return nullptr;
 }

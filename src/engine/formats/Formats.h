@@ -57,15 +57,16 @@ const TFormatEntry* FormatNamed(std::string_view word);
 // The words of the formats `keep` accepts, as a message lists them ("csv,
 // json or jsonl" with `lastSeparator` " or ").
 template <typename Keep>
-std::string FormatWords(Keep keep, const char* separator = ", ",
-                        const char* lastSeparator = ", ") {
+std::string FormatWords(Keep keep, const char* separator = ", ", const char* lastSeparator = ", ") {
     std::vector<std::string_view> words;
     for (const TFormatEntry* format : Formats())
         if (keep(*format))
             words.push_back(format->word);
     std::string text;
     for (std::size_t i = 0; i < words.size(); ++i)
-        text += (i == 0 ? "" : i + 1 == words.size() ? lastSeparator : separator) +
+        text += (i == 0                  ? ""
+                 : i + 1 == words.size() ? lastSeparator
+                                         : separator) +
                 std::string(words[i]);
     return text;
 }

@@ -76,7 +76,8 @@ std::int64_t DigitsValue(std::string_view text, std::size_t at, std::size_t coun
 
 std::optional<TCivilDate> WrittenDate(std::string_view text) {
     const auto digits = [&](std::size_t at, std::size_t count, auto& value) {
-        const auto [end, error] = std::from_chars(text.data() + at, text.data() + at + count, value);
+        const auto [end, error] =
+            std::from_chars(text.data() + at, text.data() + at + count, value);
         return error == std::errc() && end == text.data() + at + count;
     };
     TCivilDate date;

@@ -1,7 +1,6 @@
 #include "Words.h"
 
 #include "engine/model/Calendar.h"
-
 #include "generation/Choices.h"
 #include "generation/SqlText.h"
 

@@ -1,6 +1,5 @@
 #include "OrderedWriter.h"
 
-
 #include <algorithm>
 #include <condition_variable>
 #include <exception>
@@ -183,6 +182,5 @@ void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteS
     else
         TParallelWriter(make, stretch, settings, sink).Run();
 }
-
 
 } // namespace tavrinel::engine

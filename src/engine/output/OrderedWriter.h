@@ -40,5 +40,4 @@ using TBlockMaker = std::function<void(TBlock& block, std::uint64_t first, std::
 void WriteBlocks(const TBlockMaker& make, const TStretch& stretch, const TWriteSettings& settings,
                  TBlockSink& sink);
 
-
 } // namespace tavrinel::engine

@@ -32,8 +32,7 @@ class TPeopleTables final : public TRunTables {
 public:
     TPeopleTables(TSharedDatabase& database, const TRecordPlan& plan, const TOutputRequest& output,
                   const std::string& databasePath) {
-        shapes_.push_back(
-            PeopleTableShape(output.settings.sql.table, plan.count, plan.columns));
+        shapes_.push_back(PeopleTableShape(output.settings.sql.table, plan.count, plan.columns));
         format_ = output.format->target == TFormatTarget::Database
                       ? MakeValuesFormat(plan.columns.size())
                       : output.format->make(shapes_.front(), output.settings);
@@ -129,8 +128,8 @@ void WriteFolder(const TRunTables& tables, const std::vector<const TFormat*>& fo
     for (std::size_t index = 0; index < formats.size(); ++index) {
         const TTableShape& table = tables.Shapes()[index];
         files.push_back(std::make_unique<TOpenedOutput>(
-            (folder / (table.name + std::string(output.format->extension))).string(),
-            databasePath, -1));
+            (folder / (table.name + std::string(output.format->extension))).string(), databasePath,
+            -1));
         WriteTable(tables, index, *formats[index],
                    ShardOf(table.count, output.shard.part, output.shard.parts), output,
                    files.back()->Sink());
@@ -147,8 +146,8 @@ void WriteDatabase(const TRunTables& tables, const std::vector<const TFormat*>& 
     TOutputFile file(output.path, databasePath, true);
     for (std::size_t index = 0; index < formats.size(); ++index) {
         const TTableShape& table = tables.Shapes()[index];
-        TSqliteTableWriter writer(file.WritePath(), table.name, table.columns,
-                                  output.existingTable, output.path);
+        TSqliteTableWriter writer(file.WritePath(), table.name, table.columns, output.existingTable,
+                                  output.path);
         TRecordSink sink(writer, table.columns.size());
         WriteTable(tables, index, *formats[index], stretches[index], output, sink);
         writer.Commit();

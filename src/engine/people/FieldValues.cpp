@@ -1,7 +1,6 @@
 #include "FieldValues.h"
 
 #include "engine/model/Calendar.h"
-
 #include "engine/model/FieldTable.h"
 #include "engine/model/RecordKey.h"
 #include "identity/Identity.h"

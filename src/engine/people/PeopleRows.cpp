@@ -29,8 +29,7 @@ TPeopleRows::TPeopleRows(TSharedDatabase& database, const TPeopleFilter& filter,
                          const TWants& wants, const std::string& databaseName)
     : database_(database), filter_(filter), databaseName_(databaseName),
       derived_(FindDerivedTables(database)),
-      nameWhere_(QLatin1Char(' ') +
-                 NameRowsWhere(ListOf(filter.categories), filter.gender)),
+      nameWhere_(QLatin1Char(' ') + NameRowsWhere(ListOf(filter.categories), filter.gender)),
       romanisedJoined_(wants.romanised && derived_.romanised),
       e164Joined_(wants.e164 && derived_.telephones), wantsAddresses_(wants.addresses),
       wantsCountryCodes_(wants.countryCodes) {}
@@ -96,7 +95,7 @@ void TPeopleRows::CheckCategories() const {
             continue;
         const std::string gender = filter_.gender == TGender::Male     ? " male"
                                    : filter_.gender == TGender::Female ? " female"
-                                                                             : "";
+                                                                       : "";
         throw TRunError("the database " + databaseName_ + " holds no" + gender +
                         " names of the category \"" + category + "\"");
     }

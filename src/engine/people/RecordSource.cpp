@@ -1,7 +1,6 @@
 #include "RecordSource.h"
 
 #include "engine/model/Calendar.h"
-
 #include "engine/model/Errors.h"
 #include "engine/model/RecordKey.h"
 #include "identity/Transliteration.h"
@@ -211,9 +210,8 @@ std::vector<std::string> TRecordSource::RenderValues(const std::vector<std::size
         const TField field = columns_.FieldOf(column);
         std::string value = RowValue(field, row);
         // Blocks come as whole lines.
-        values.push_back(InfoOf(field).group == TFieldGroup::Block
-                             ? std::move(value)
-                             : format_.Render(value, column));
+        values.push_back(InfoOf(field).group == TFieldGroup::Block ? std::move(value)
+                                                                   : format_.Render(value, column));
     }
     return values;
 }

@@ -55,11 +55,10 @@ std::vector<TColumn> ColumnsOf(const std::string& list, const TFormatEntry& form
         return TUsageError(option + " " + why + "; available: " + FieldsAccepted());
     };
     if (format.windowLayout)
-        throw TUsageError(
-            option + " does not apply to " + OptionName("output", spelling) + " " +
-            std::string(format.word) + ", which keeps the window's layout; choose " +
-            FormatWords([](const TFormatEntry& other) { return !other.windowLayout; }, ", ",
-                        " or "));
+        throw TUsageError(option + " does not apply to " + OptionName("output", spelling) + " " +
+                          std::string(format.word) + ", which keeps the window's layout; choose " +
+                          FormatWords([](const TFormatEntry& other) { return !other.windowLayout; },
+                                      ", ", " or "));
     std::vector<TColumn> columns;
     for (const QString& item : QString::fromStdString(list).split(QLatin1Char(','))) {
         const QString trimmed = item.trimmed();
@@ -151,8 +150,8 @@ void RefuseIdleOptions(const TIdleOptions& options, TSpelling spelling) {
     std::vector<std::string_view> formatOptions;
     for (const TFormatEntry* format : Formats())
         for (const std::string_view option : format->options)
-            if (!option.empty() && std::find(formatOptions.begin(), formatOptions.end(),
-                                             option) == formatOptions.end())
+            if (!option.empty() && std::find(formatOptions.begin(), formatOptions.end(), option) ==
+                                       formatOptions.end())
                 formatOptions.push_back(option);
     for (const std::string_view option : formatOptions) {
         const std::string spelt = OptionName(option, spelling);
@@ -187,8 +186,7 @@ void SetDatabaseOutput(TOutputRequest& output, const TDatabaseOutputWords& words
                           "\" is not a table name");
     sql.table = words.table;
     sql.createTable = words.createTable;
-    sql.batch =
-        WholeNumber(words.batch, OptionName("batch", spelling), BatchAccepted, 1, 1000000);
+    sql.batch = WholeNumber(words.batch, OptionName("batch", spelling), BatchAccepted, 1, 1000000);
     if (words.append && words.replace)
         throw TUsageError(OptionName("append", spelling) + " and " +
                           OptionName("replace", spelling) + " exclude each other; choose one");

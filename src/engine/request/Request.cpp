@@ -29,7 +29,9 @@ bool Gave(const TRequestWords& words, const std::string& option) {
 } // namespace
 
 TRequest ReadRequest(const TRequestWords& words, TSpelling spelling) {
-    const auto name = [spelling](const char* word) { return OptionName(word, spelling); };
+    const auto name = [spelling](const char* word) {
+        return OptionName(word, spelling);
+    };
     TRequest request;
     TRecordPlan& plan = request.plan;
     plan.nameFormat = WordValue(NameFormats, words.nameFormat, name("name-format"));
@@ -105,8 +107,7 @@ TRunContent ContentOf(const TRequest& request) {
     TSchemaJob job{ReadSchemaFile(request.schema), {}};
     const TSchema& schema = job.schema;
     job.settings.seed = request.seed ? *request.seed : schema.seed ? *schema.seed : FreshSeed();
-    job.settings.asOf =
-        request.asOfGiven || !schema.asOf ? request.plan.people.asOf : *schema.asOf;
+    job.settings.asOf = request.asOfGiven || !schema.asOf ? request.plan.people.asOf : *schema.asOf;
     job.settings.countScale = request.countScale;
     return job;
 }
@@ -115,11 +116,11 @@ TNamesDatabase::TNamesDatabase(TDatabaseChoice choice, TSpelling spelling)
     : choice_(std::move(choice)), spelling_(spelling) {
     connection_ = std::make_unique<TSQLConnection>(QString::fromStdString(choice_.path),
                                                    TSQLConnection::TAccess::ReadOnly);
-    const std::string hint =
-        choice_.named ? ""
-                      : "; name one with " + (spelling == TSpelling::CommandLine
-                                                  ? std::string("--database PATH")
-                                                  : std::string("database=\"PATH\""));
+    const std::string hint = choice_.named
+                                 ? ""
+                                 : "; name one with " + (spelling == TSpelling::CommandLine
+                                                             ? std::string("--database PATH")
+                                                             : std::string("database=\"PATH\""));
     Guarded([&] { RequireNamesDatabase(*connection_, choice_.path, hint); });
 }
 

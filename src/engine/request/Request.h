@@ -10,7 +10,6 @@
 #include "engine/model/Plan.h"
 #include "engine/model/Words.h"
 #include "engine/output/Write.h"
-
 #include "store/Errors.h"
 
 #include <QDate>
