@@ -18,21 +18,10 @@ public:
     bool SeparateValues() const override { return true; }
 };
 
-std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings&) {
-    return MakeValuesFormat(table.columns.size());
-}
-
 } // namespace
 
 std::unique_ptr<TFormat> MakeValuesFormat(std::size_t columns) {
     return std::make_unique<TValuesFormat>(columns);
 }
-
-// Rows straight into the tables of a SQLite file, as typed values.
-extern const TFormatEntry SqliteFormat = {.word = "sqlite",
-                                          .extension = ".sqlite",
-                                          .target = TFormatTarget::Database,
-                                          .options = {"table", "append", "replace"},
-                                          .make = Make};
 
 } // namespace tavrinel::engine
