@@ -1,0 +1,51 @@
+// ref: the value of a column of another table, in a parent row picked
+// uniformly, by a Zipf law (pick: zipf), once each (unique: true) or as
+// another ref column of the row picked it (same_as). The run picks the row.
+
+#include "Kind.h"
+#include "engine/schema/SchemaCheck.h"
+#include "engine/schema/SchemaReader.h"
+
+namespace tavrinel::engine {
+
+namespace {
+
+class TRefKind final : public TColumnKind {
+public:
+    void Read(const TSchemaReader& reader, const YAML::Node& value,
+              TSchemaColumn& column) const override {
+        const std::string target = reader.Scalar(value, "ref");
+        const std::size_t dot = target.find('.');
+        if (dot == std::string::npos)
+            reader.Fail(value, "ref must name TABLE.COLUMN");
+        column.refTable = target.substr(0, dot);
+        column.refColumn = target.substr(dot + 1);
+    }
+    bool Takes(std::string_view key) const override { return key == "pick" || key == "same_as"; }
+    bool Refers() const override { return true; }
+    void CheckUnique(const TSchemaCheck& check, const TSchemaTable& table,
+                     const TSchemaColumn& column) const override {
+        if (!column.sameAs.empty() || column.zipf)
+            check.Fail(column.uniqueMark,
+                       "unique: true on a ref takes its own parent row, picked uniformly");
+        const TSchemaColumn& target = check.Target(table, column);
+        if (!target.key && !target.unique)
+            check.Fail(column.uniqueMark,
+                       "unique: true on a ref needs a key or unique column to refer to");
+    }
+
+    // A ref's values are typed as the column it refers to in the end.
+    void SqlType(const TSchemaColumn&, TSqlColumn& sql) const override {
+        sql.type = TColumnType::Text;
+    }
+    bool Cell(const TCell& cell, std::string& out) const override { return cell.ParentCell(out); }
+};
+
+} // namespace
+
+const TColumnKind& RefKind() {
+    static const TRefKind kind;
+    return kind;
+}
+
+} // namespace tavrinel::engine
