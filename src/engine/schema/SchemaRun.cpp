@@ -166,20 +166,10 @@ public:
     }
 
     // Appends the value of `column` in row `row`; false, appending nothing, for null.
-    bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const {
-        const TColumnState& column = columns_[index];
-        const TSchemaColumn& declared = *column.declared;
-        if (declared.nullRatio > 0) {
-            Random draw = CellRandom(runKey_, column.key ^ NullDraw, row);
-            if (Unit(draw) < declared.nullRatio)
-                return false;
-        }
-        const TCell cell(*this, index, row, scratch, CellRandom(runKey_, column.key, row));
-        return declared.kind->Cell(cell, out);
-    }
+    bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const;
 
 private:
-    friend class engine::TCell;
+    class TTableCell;
 
     struct TColumnState {
         const TSchemaColumn* declared = nullptr;
@@ -226,39 +216,55 @@ private:
     std::unique_ptr<TPeopleValues> people_;
 };
 
-const TSchemaColumn& TCell::Column() const {
-    return *table_.columns_[column_].declared;
-}
+// A cell of a table, its links answered from the table's columns.
+class TSchemaRun::TTable::TTableCell final : public TCell {
+public:
+    TTableCell(const TTable& table, std::size_t index, std::uint64_t row, TRowScratch& scratch)
+        : TCell(*table.columns_[index].declared, row,
+                CellRandom(table.runKey_, table.columns_[index].key, row)),
+          table_(table), column_(table.columns_[index]), index_(index), scratch_(scratch) {}
 
-std::optional<std::uint64_t> TCell::UniqueValue() const {
-    const auto& column = table_.columns_[column_];
-    if (!column.declared->unique || !column.order)
-        return std::nullopt;
-    return column.order->At(row_);
-}
+    std::optional<std::uint64_t> UniqueValue() const override {
+        if (!column_.declared->unique || !column_.order)
+            return std::nullopt;
+        return column_.order->At(Row());
+    }
+    std::uint64_t RowKey() const override { return Mix(Row() + table_.runKey_ + column_.key); }
+    std::string_view PersonValue() const override {
+        const std::uint64_t personRow =
+            column_.person == None ? Row() : table_.ParentRow(column_.person, Row());
+        const TTable& people = *column_.parent;
+        return people.people_->Value(scratch_.tables[people.index_], personRow,
+                                     column_.personValue);
+    }
+    bool ParentCell(std::string& out) const override {
+        return column_.parent->Cell(column_.parentColumn, table_.ParentRow(index_, Row()), out,
+                                    scratch_);
+    }
+    bool EarlierCell(std::string& out) const override {
+        const std::uint64_t earlierRow =
+            column_.sameAs == None ? Row() : table_.ParentRow(column_.sameAs, Row());
+        return column_.parent->Cell(column_.parentColumn, earlierRow, out, scratch_);
+    }
 
-std::uint64_t TCell::RowKey() const {
-    return Mix(row_ + table_.runKey_ + table_.columns_[column_].key);
-}
+private:
+    const TTable& table_;
+    const TColumnState& column_;
+    const std::size_t index_;
+    TRowScratch& scratch_;
+};
 
-std::string_view TCell::PersonValue() const {
-    const auto& column = table_.columns_[column_];
-    const std::uint64_t personRow =
-        column.person == None ? row_ : table_.ParentRow(column.person, row_);
-    const TSchemaRun::TTable& people = *column.parent;
-    return people.people_->Value(scratch_.tables[people.index_], personRow, column.personValue);
-}
-
-bool TCell::ParentCell(std::string& out) const {
-    const auto& column = table_.columns_[column_];
-    return column.parent->Cell(column.parentColumn, table_.ParentRow(column_, row_), out, scratch_);
-}
-
-bool TCell::EarlierCell(std::string& out) const {
-    const auto& column = table_.columns_[column_];
-    const std::uint64_t earlierRow =
-        column.sameAs == None ? row_ : table_.ParentRow(column.sameAs, row_);
-    return column.parent->Cell(column.parentColumn, earlierRow, out, scratch_);
+bool TSchemaRun::TTable::Cell(std::size_t index, std::uint64_t row, std::string& out,
+                              TRowScratch& scratch) const {
+    const TColumnState& column = columns_[index];
+    const TSchemaColumn& declared = *column.declared;
+    if (declared.nullRatio > 0) {
+        Random draw = CellRandom(runKey_, column.key ^ NullDraw, row);
+        if (Unit(draw) < declared.nullRatio)
+            return false;
+    }
+    const TTableCell cell(*this, index, row, scratch);
+    return declared.kind->Cell(cell, out);
 }
 
 namespace {

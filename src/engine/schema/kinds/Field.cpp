@@ -2,7 +2,6 @@
 
 #include "Kind.h"
 #include "engine/model/Words.h"
-#include "engine/schema/SchemaCheck.h"
 #include "engine/schema/SchemaReader.h"
 
 namespace tavrinel::engine {
@@ -20,12 +19,12 @@ public:
         column.field = *field;
     }
     bool Takes(std::string_view key) const override { return key == "person"; }
-    void CheckUnique(const TSchemaCheck& check, const TSchemaTable&,
-                     const TSchemaColumn& column) const override {
+    std::optional<std::string> UniqueRefusal(const TSchema&,
+                                             const TSchemaColumn& column) const override {
         TUniqueFields fields;
         if (!AddUniqueField(fields, InfoOf(column.field).key))
-            check.Fail(column.uniqueMark, std::string("unique: true takes these person fields: ") +
-                                              UniqueFieldsAccepted);
+            return std::string("unique: true takes these person fields: ") + UniqueFieldsAccepted;
+        return std::nullopt;
     }
     TTimeKind Time(const TSchemaColumn& column) const override {
         return column.field == TField::Birthdate ? TTimeKind::Date : TTimeKind::None;

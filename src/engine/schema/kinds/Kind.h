@@ -8,7 +8,6 @@
 
 #include "engine/model/ColumnTypes.h"
 #include "engine/schema/Schema.h"
-#include "engine/schema/SchemaRun.h"
 #include "generation/Random.h"
 
 #include <cstdint>
@@ -24,7 +23,6 @@ class Node;
 namespace tavrinel::engine {
 
 class TSchemaReader;
-class TSchemaCheck;
 class TCell;
 
 enum class TTimeKind { None, Date, Timestamp };
@@ -38,8 +36,10 @@ public:
                       TSchemaColumn& column) const = 0;
     // Whether the column's key `key` (person, pick or same_as) goes with the kind.
     virtual bool Takes(std::string_view /*key*/) const { return false; }
-    // Refuses unique: true where the kind cannot keep its values apart.
-    virtual void CheckUnique(const TSchemaCheck&, const TSchemaTable&, const TSchemaColumn&) const {
+    // Why unique: true cannot hold on the column, if it cannot; asked once
+    // the column's links (its ref target, say) are checked.
+    virtual std::optional<std::string> UniqueRefusal(const TSchema&, const TSchemaColumn&) const {
+        return std::nullopt;
     }
     // Whether every row has a value of its own without unique: true, so
     // that the column can be its table's key.
@@ -73,35 +73,36 @@ struct TKindEntry {
 const std::vector<TKindEntry>& ColumnKinds();
 const TColumnKind* KindNamed(std::string_view word);
 
-// One cell being made: its column and row, its draws, and the cells and
-// people the run links it to. The run makes one for each cell.
+// One cell being made: its column and row and its draws; the run answers
+// what it takes from the other cells and the people.
 class TCell {
 public:
-    TCell(const TSchemaRun::TTable& table, std::size_t column, std::uint64_t row,
-          TRowScratch& scratch, Random random)
-        : table_(table), column_(column), row_(row), scratch_(scratch), random_(random) {}
+    TCell(const TSchemaColumn& column, std::uint64_t row, Random random)
+        : column_(column), row_(row), random_(random) {}
 
-    const TSchemaColumn& Column() const;
+    const TSchemaColumn& Column() const { return column_; }
     std::uint64_t Row() const { return row_; }
     // The cell's own draws; whether it is null is drawn apart.
     Random& Draws() const { return random_; }
+
     // Under unique: true, which of the column's values (0 to its space - 1)
     // the row takes.
-    std::optional<std::uint64_t> UniqueValue() const;
+    virtual std::optional<std::uint64_t> UniqueValue() const = 0;
     // A number of the row that no other row of the column has.
-    std::uint64_t RowKey() const;
+    virtual std::uint64_t RowKey() const = 0;
     // A field column's value, of its row's person or of its parent row's.
-    std::string_view PersonValue() const;
+    virtual std::string_view PersonValue() const = 0;
     // A ref column's value: the cell of the parent row it picks. False when null.
-    bool ParentCell(std::string& out) const;
+    virtual bool ParentCell(std::string& out) const = 0;
     // The date or time that an `after` column's value follows. False when null.
-    bool EarlierCell(std::string& out) const;
+    virtual bool EarlierCell(std::string& out) const = 0;
+
+protected:
+    ~TCell() = default;
 
 private:
-    const TSchemaRun::TTable& table_;
-    const std::size_t column_;
+    const TSchemaColumn& column_;
     const std::uint64_t row_;
-    TRowScratch& scratch_;
     mutable Random random_;
 };
 

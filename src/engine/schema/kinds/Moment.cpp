@@ -5,7 +5,6 @@
 
 #include "Draws.h"
 #include "Kind.h"
-#include "engine/schema/SchemaCheck.h"
 #include "engine/schema/SchemaReader.h"
 
 #include <charconv>
@@ -134,10 +133,11 @@ public:
             reader.Fail(value, "from is later than to");
     }
     bool Takes(std::string_view key) const override { return key == "same_as"; }
-    void CheckUnique(const TSchemaCheck& check, const TSchemaTable&,
-                     const TSchemaColumn& column) const override {
+    std::optional<std::string> UniqueRefusal(const TSchema&,
+                                             const TSchemaColumn& column) const override {
         if (!column.after.empty())
-            check.Fail(column.uniqueMark, "unique: true takes a date range (from, to), not after");
+            return "unique: true takes a date range (from, to), not after";
+        return std::nullopt;
     }
     TTimeKind Time(const TSchemaColumn&) const override {
         return date_ ? TTimeKind::Date : TTimeKind::Timestamp;

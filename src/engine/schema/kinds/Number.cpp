@@ -4,7 +4,6 @@
 
 #include "Draws.h"
 #include "Kind.h"
-#include "engine/schema/SchemaCheck.h"
 #include "engine/schema/SchemaReader.h"
 
 #include <algorithm>
@@ -94,10 +93,11 @@ public:
         if (column.low > column.high)
             reader.Fail(value, "min is greater than max");
     }
-    void CheckUnique(const TSchemaCheck& check, const TSchemaTable&,
-                     const TSchemaColumn& column) const override {
+    std::optional<std::string> UniqueRefusal(const TSchema&,
+                                             const TSchemaColumn& column) const override {
         if (column.distribution != TDistribution::Uniform)
-            check.Fail(column.uniqueMark, "unique: true takes a uniform distribution");
+            return "unique: true takes a uniform distribution";
+        return std::nullopt;
     }
 
     void SqlType(const TSchemaColumn& column, TSqlColumn& sql) const override {

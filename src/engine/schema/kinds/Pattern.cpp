@@ -2,7 +2,6 @@
 
 #include "Draws.h"
 #include "Kind.h"
-#include "engine/schema/SchemaCheck.h"
 #include "engine/schema/SchemaReader.h"
 
 namespace tavrinel::engine {
@@ -73,10 +72,11 @@ public:
             i = close;
         }
     }
-    void CheckUnique(const TSchemaCheck& check, const TSchemaTable&,
-                     const TSchemaColumn& column) const override {
+    std::optional<std::string> UniqueRefusal(const TSchema&,
+                                             const TSchemaColumn& column) const override {
         if (!HasSequence(column))
-            check.Fail(column.uniqueMark, "unique: true on a pattern needs a {sequence} hole");
+            return "unique: true on a pattern needs a {sequence} hole";
+        return std::nullopt;
     }
     bool Distinct(const TSchemaColumn& column) const override { return HasSequence(column); }
 

@@ -3,7 +3,6 @@
 // another ref column of the row picked it (same_as). The run picks the row.
 
 #include "Kind.h"
-#include "engine/schema/SchemaCheck.h"
 #include "engine/schema/SchemaReader.h"
 
 namespace tavrinel::engine {
@@ -23,15 +22,15 @@ public:
     }
     bool Takes(std::string_view key) const override { return key == "pick" || key == "same_as"; }
     bool Refers() const override { return true; }
-    void CheckUnique(const TSchemaCheck& check, const TSchemaTable& table,
-                     const TSchemaColumn& column) const override {
+    std::optional<std::string> UniqueRefusal(const TSchema& schema,
+                                             const TSchemaColumn& column) const override {
         if (!column.sameAs.empty() || column.zipf)
-            check.Fail(column.uniqueMark,
-                       "unique: true on a ref takes its own parent row, picked uniformly");
-        const TSchemaColumn& target = check.Target(table, column);
+            return "unique: true on a ref takes its own parent row, picked uniformly";
+        const TSchemaColumn& target =
+            *FindColumn(*FindTable(schema, column.refTable), column.refColumn);
         if (!target.key && !target.unique)
-            check.Fail(column.uniqueMark,
-                       "unique: true on a ref needs a key or unique column to refer to");
+            return "unique: true on a ref needs a key or unique column to refer to";
+        return std::nullopt;
     }
 
     // A ref's values are typed as the column it refers to in the end.
