@@ -1,6 +1,5 @@
 #include "ValueRun.h"
 
-#include "engine/formats/Formats.h"
 #include "engine/output/Write.h"
 
 #include <algorithm>
@@ -31,11 +30,9 @@ TPeopleCall PeopleCallOf(const engine::TRequest& request) {
 
 TValueRun::TValueRun(const engine::TDatabaseChoice& database, TPeopleCall call)
     : call_(std::move(call)),
-      database_(database, TSpelling::Keyword), shared_{database_.Connection(), {}},
-      format_(engine::MakeValuesFormat(call_.plan.columns.size())) {
+      database_(database, TSpelling::Keyword), shared_{database_.Connection(), {}} {
     database_.Guarded([&] {
-        source_ = std::make_unique<engine::TRecordSource>(shared_, call_.plan, *format_,
-                                                          database_.Path());
+        values_ = std::make_unique<engine::TPeopleValues>(shared_, call_.plan, database_.Path());
     });
 }
 
@@ -47,7 +44,7 @@ void TValueRun::Write(std::uint64_t first, std::uint64_t last, engine::TBlockSin
     settings.threads = useThreads ? call_.threads : 1;
     database_.Guarded([&] {
         engine::WriteBlocks([this](engine::TBlock& block, std::uint64_t from,
-                                   std::uint64_t to) { source_->Append(block, from, to); },
+                                   std::uint64_t to) { values_->Append(block, from, to); },
                             {first, last, false, false}, settings, sink);
     });
 }

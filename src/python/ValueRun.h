@@ -4,7 +4,6 @@
 // the same request, seed and record numbers as tavrinel-generate, so record
 // i is the command line's record i.
 
-#include "engine/formats/Format.h"
 #include "engine/model/Block.h"
 #include "engine/output/OrderedWriter.h"
 #include "engine/people/RecordSource.h"
@@ -43,8 +42,7 @@ private:
     TPeopleCall call_;
     engine::TNamesDatabase database_;
     engine::TSharedDatabase shared_;
-    std::unique_ptr<engine::TFormat> format_;
-    std::unique_ptr<engine::TRecordSource> source_;
+    std::unique_ptr<engine::TPeopleValues> values_;
 };
 
 // Writes a request's records to its output file, as tavrinel-generate -o

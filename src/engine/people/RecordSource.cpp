@@ -1,5 +1,6 @@
 #include "RecordSource.h"
 
+#include "engine/formats/Formats.h"
 #include "engine/model/Calendar.h"
 #include "engine/model/Errors.h"
 #include "engine/model/RecordKey.h"
@@ -389,6 +390,26 @@ std::size_t TRecordSource::DrawRecordValues(std::uint64_t index, const TDraw& dr
         bytes += rendered.size();
     }
     return bytes;
+}
+
+TPeopleValues::TPeopleValues(TSharedDatabase& database, TRecordPlan plan,
+                             const std::string& databaseName)
+    : plan_(std::move(plan)), format_(MakeValuesFormat(plan_.columns.size())),
+      source_(database, plan_, *format_, databaseName) {}
+
+void TPeopleValues::Make(TRecords& records, std::uint64_t first, std::uint64_t last) const {
+    records.values.Clear();
+    source_.Append(records.values, first, last);
+    records.first = first;
+    records.last = last;
+}
+
+std::string_view TPeopleValues::Value(TRecords& records, std::uint64_t record,
+                                      std::size_t column) const {
+    if (record < records.first || record >= records.last)
+        Make(records, record, record + 1);
+    return records.values.Value(
+        static_cast<std::size_t>(record - records.first) * plan_.columns.size() + column);
 }
 
 } // namespace tavrinel::engine

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrinel::engine {
 
@@ -69,6 +70,41 @@ private:
     // Under --unique-fields.
     bool uniquePhones_ = false;
     std::optional<TUniqueValues> uniqueValues_;
+};
+
+// People handed over as values, each field as it is rather than rendered in
+// an output format: the source and the plan it reads, owned together.
+class TPeopleValues {
+public:
+    // The records a thread made last, which its next asks mostly want again.
+    struct TRecords {
+        TBlock values;
+        std::uint64_t first = 0;
+        std::uint64_t last = 0;
+    };
+
+    TPeopleValues(TSharedDatabase& database, TRecordPlan plan, const std::string& databaseName);
+    TPeopleValues(const TPeopleValues&) = delete;
+    TPeopleValues& operator=(const TPeopleValues&) = delete;
+
+    const TRecordPlan& Plan() const { return plan_; }
+    // Appends records [first, last) to `block`: each record's values in the
+    // order of the plan's columns, one after another, their ends in
+    // block.ends; safe from several threads, each with a block of its own.
+    void Append(TBlock& block, std::uint64_t first, std::uint64_t last) const {
+        source_.Append(block, first, last);
+    }
+    // The same into `records`, emptied first.
+    void Make(TRecords& records, std::uint64_t first, std::uint64_t last) const;
+    // The value of column `column` of the plan in record `record`, made on
+    // its own when `records` does not hold it; safe from several threads,
+    // each with records of its own.
+    std::string_view Value(TRecords& records, std::uint64_t record, std::size_t column) const;
+
+private:
+    const TRecordPlan plan_;
+    const std::unique_ptr<TFormat> format_;
+    const TRecordSource source_;
 };
 
 } // namespace tavrinel::engine

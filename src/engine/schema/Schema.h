@@ -22,18 +22,10 @@ struct TSchemaMark {
     int column = 0;
 };
 
-enum class TSchemaKind {
-    Field,
-    Sequence,
-    Integer,
-    Decimal,
-    Date,
-    Timestamp,
-    Choice,
-    Uuid,
-    Pattern,
-    Ref
-};
+// What a column's values are: a sequence, a person's field, a reference …
+// Each kind is a file in kinds/, named in the registry (kinds/Kinds.cpp).
+class TColumnKind;
+
 enum class TDistribution { Uniform, Normal, Lognormal, Zipf };
 
 // A piece of a pattern: text as it is, the row's sequence number padded to a
@@ -48,7 +40,8 @@ struct TPatternPiece {
 struct TSchemaColumn {
     std::string name;
     TSchemaMark mark;
-    TSchemaKind kind = TSchemaKind::Sequence;
+    // One of the registry's kinds, which reads the settings below that are its own.
+    const TColumnKind* kind = nullptr;
 
     // Field: the field, from the row's own person or, with `person`, from
     // the person of the parent row that ref column of this table points to.
@@ -110,6 +103,8 @@ struct TSchema {
 
 const TSchemaTable* FindTable(const TSchema& schema, const std::string& name);
 const TSchemaColumn* FindColumn(const TSchemaTable& table, const std::string& name);
+// Whether the column takes its values from a row of another table.
+bool IsRef(const TSchemaColumn& column);
 // The column whose values a ref column takes in the end, through refs to refs.
 const TSchemaColumn& ValueColumn(const TSchema& schema, const TSchemaColumn& column);
 // Whether the values are dates or times, which `after` can follow.

@@ -1,6 +1,10 @@
-#include "SchemaFile.h"
+// What ties a schema's tables together, checked once the file is read, and
+// the lookups of tables and columns by name that the run shares.
 
-#include <map>
+#include "SchemaFile.h"
+#include "kinds/Kind.h"
+
+#include <optional>
 #include <set>
 
 namespace tavrinel::engine {
@@ -19,11 +23,14 @@ const TSchemaColumn* FindColumn(const TSchemaTable& table, const std::string& na
     return nullptr;
 }
 
+bool IsRef(const TSchemaColumn& column) {
+    return column.kind->Refers();
+}
+
 const TSchemaColumn& ValueColumn(const TSchema& schema, const TSchemaColumn& column) {
     const TSchemaColumn* at = &column;
     // Checked schemas have no cycles; the bound keeps an unchecked one finite.
-    for (std::size_t step = 0; at->kind == TSchemaKind::Ref && step <= schema.tables.size();
-         ++step) {
+    for (std::size_t step = 0; IsRef(*at) && step <= schema.tables.size(); ++step) {
         const TSchemaTable* table = FindTable(schema, at->refTable);
         const TSchemaColumn* next = table ? FindColumn(*table, at->refColumn) : nullptr;
         if (!next)
@@ -34,12 +41,11 @@ const TSchemaColumn& ValueColumn(const TSchema& schema, const TSchemaColumn& col
 }
 
 bool IsDateLike(const TSchemaColumn& column) {
-    return column.kind == TSchemaKind::Date ||
-           (column.kind == TSchemaKind::Field && column.field == TField::Birthdate);
+    return column.kind->Time(column) == TTimeKind::Date;
 }
 
 bool IsTimeLike(const TSchemaColumn& column) {
-    return IsDateLike(column) || column.kind == TSchemaKind::Timestamp;
+    return column.kind->Time(column) != TTimeKind::None;
 }
 
 namespace {
@@ -48,7 +54,7 @@ class TChecker {
 public:
     explicit TChecker(const TSchema& schema) : schema_(schema) {}
 
-    void Check() {
+    void Check() const {
         std::set<std::string> tables;
         for (const TSchemaTable& table : schema_.tables) {
             if (!tables.insert(table.name).second)
@@ -64,7 +70,7 @@ private:
         throw TSchemaError(SchemaMessage(schema_.path, mark, message));
     }
 
-    void CheckTable(const TSchemaTable& table) {
+    void CheckTable(const TSchemaTable& table) const {
         std::set<std::string> names;
         const TSchemaColumn* key = nullptr;
         for (const TSchemaColumn& column : table.columns) {
@@ -80,7 +86,11 @@ private:
         for (const TSchemaColumn& column : table.columns) {
             CheckLinks(table, column);
             CheckKey(column);
-            CheckUnique(table, column);
+            if (!column.unique)
+                continue;
+            if (const std::optional<std::string> refusal =
+                    column.kind->UniqueRefusal(schema_, column))
+                Fail(column.uniqueMark, *refusal);
         }
         for (const TSchemaColumn& column : table.columns)
             CheckAfterChain(table, column);
@@ -107,13 +117,13 @@ private:
         if (!ref)
             Fail(mark,
                  key + " names " + name + ", a column table " + table.name + " does not have");
-        if (ref->kind != TSchemaKind::Ref)
+        if (!IsRef(*ref))
             Fail(mark, key + " names " + name + ", which is not a ref column");
         return *ref;
     }
 
     void CheckLinks(const TSchemaTable& table, const TSchemaColumn& column) const {
-        if (column.kind == TSchemaKind::Ref)
+        if (IsRef(column))
             Target(table, column);
         std::string parentTable;
         if (!column.sameAs.empty()) {
@@ -123,24 +133,22 @@ private:
                 Fail(column.sameAsMark, "same_as names " + ref.sameAs + "'s own same_as; name " +
                                             ref.sameAs + " itself");
             parentTable = ref.refTable;
-            if (column.kind == TSchemaKind::Ref && column.refTable != parentTable)
+            if (IsRef(column) && column.refTable != parentTable)
                 Fail(column.kindMark, column.name + " refers to " + column.refTable + ", but " +
                                           ref.name + " to " + parentTable +
                                           ": same_as shares a row of the same table");
         }
         if (!column.person.empty()) {
-            const TSchemaColumn& ref = ParentRef(table, column.person, column.personMark, "person");
+            ParentRef(table, column.person, column.personMark, "person");
             if (column.unique)
                 Fail(column.uniqueMark, "unique: true takes a field of the row's own person, "
                                         "not a parent's");
-            (void)ref;
         }
-        if (column.kind == TSchemaKind::Date || column.kind == TSchemaKind::Timestamp) {
-            if (!column.after.empty())
-                CheckAfter(table, column, parentTable);
-            else if (!column.sameAs.empty())
-                Fail(column.sameAsMark, "same_as on a date goes with after: TABLE.COLUMN");
-        }
+        // Besides refs, only dates and times share a parent row: the one after follows.
+        if (!column.after.empty())
+            CheckAfter(table, column, parentTable);
+        else if (!column.sameAs.empty() && !IsRef(column))
+            Fail(column.sameAsMark, "same_as on a date goes with after: TABLE.COLUMN");
     }
 
     void CheckAfter(const TSchemaTable& table, const TSchemaColumn& column,
@@ -169,11 +177,10 @@ private:
                                            " does not have");
         }
         const TSchemaColumn& value = ValueColumn(schema_, *earlier);
-        const bool fits = column.kind == TSchemaKind::Date ? IsDateLike(value) : IsTimeLike(value);
-        if (!fits)
-            Fail(column.afterMark,
-                 "after names " + column.after + ", which is not a " +
-                     (column.kind == TSchemaKind::Date ? "date" : "date or timestamp"));
+        const bool date = column.kind->Time(column) == TTimeKind::Date;
+        if (!(date ? IsDateLike(value) : IsTimeLike(value)))
+            Fail(column.afterMark, "after names " + column.after + ", which is not a " +
+                                       (date ? "date" : "date or timestamp"));
     }
 
     // A date after a date of its own row, after …, must not come round to itself.
@@ -182,7 +189,7 @@ private:
         const TSchemaColumn* at = &column;
         while (!at->after.empty() && at->after.find('.') == std::string::npos) {
             at = FindColumn(table, at->after);
-            if (!at || at->kind == TSchemaKind::Ref)
+            if (!at || IsRef(*at))
                 return;
             if (!seen.insert(at->name).second)
                 Fail(column.afterMark, "a cycle of after: " + column.name + " comes after itself");
@@ -192,62 +199,11 @@ private:
     void CheckKey(const TSchemaColumn& column) const {
         if (!column.key)
             return;
-        const bool keyKind = column.kind == TSchemaKind::Sequence ||
-                             column.kind == TSchemaKind::Uuid || column.unique ||
-                             (column.kind == TSchemaKind::Pattern && HasSequence(column));
-        if (!keyKind)
+        if (!column.unique && !column.kind->Distinct(column))
             Fail(column.keyMark, "a key column is a sequence, a uuid, a pattern with "
                                  "{sequence} or a column with unique: true");
         if (column.nullRatio > 0)
             Fail(column.keyMark, "a key column cannot be null");
-    }
-
-    static bool HasSequence(const TSchemaColumn& column) {
-        for (const TPatternPiece& piece : column.pattern)
-            if (piece.kind == TPatternPiece::TKind::Sequence)
-                return true;
-        return false;
-    }
-
-    void CheckUnique(const TSchemaTable& table, const TSchemaColumn& column) const {
-        if (!column.unique)
-            return;
-        const TSchemaMark at = column.uniqueMark;
-        switch (column.kind) {
-        case TSchemaKind::Field: {
-            TUniqueFields fields;
-            if (!AddUniqueField(fields, InfoOf(column.field).key))
-                Fail(at, std::string("unique: true takes these person fields: ") +
-                             UniqueFieldsAccepted);
-            return;
-        }
-        case TSchemaKind::Integer:
-        case TSchemaKind::Decimal:
-            if (column.distribution != TDistribution::Uniform)
-                Fail(at, "unique: true takes a uniform distribution");
-            return;
-        case TSchemaKind::Date:
-        case TSchemaKind::Timestamp:
-            if (!column.after.empty())
-                Fail(at, "unique: true takes a date range (from, to), not after");
-            return;
-        case TSchemaKind::Pattern:
-            if (!HasSequence(column))
-                Fail(at, "unique: true on a pattern needs a {sequence} hole");
-            return;
-        case TSchemaKind::Ref: {
-            if (!column.sameAs.empty() || column.zipf)
-                Fail(at, "unique: true on a ref takes its own parent row, picked uniformly");
-            const TSchemaColumn& target = Target(table, column);
-            if (!target.key && !target.unique)
-                Fail(at, "unique: true on a ref needs a key or unique column to refer to");
-            return;
-        }
-        case TSchemaKind::Sequence:
-        case TSchemaKind::Uuid:
-        case TSchemaKind::Choice:
-            return;
-        }
     }
 
     void CheckCycles(const TSchemaTable& table, std::vector<std::string> path) const {
@@ -260,10 +216,11 @@ private:
             }
         path.push_back(table.name);
         for (const TSchemaColumn& column : table.columns)
-            if (column.kind == TSchemaKind::Ref)
+            if (IsRef(column))
                 CheckCycles(*FindTable(schema_, column.refTable), path);
     }
 
+private:
     const TSchema& schema_;
 };
 

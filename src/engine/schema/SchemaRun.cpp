@@ -1,11 +1,10 @@
 #include "SchemaRun.h"
 
-#include "engine/formats/Formats.h"
-
 #include "engine/model/UniqueOrder.h"
+#include "kinds/Draws.h"
+#include "kinds/Kind.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -15,7 +14,6 @@ namespace tavrinel::engine {
 namespace {
 
 constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
-constexpr std::int64_t SecondsPerDay = 86400;
 // Separate draws of one cell, so that adding null: never moves its values.
 constexpr std::uint64_t NullDraw = 0x6e756c6cULL;
 constexpr std::uint64_t ParentDraw = 0x706172656e74ULL;
@@ -38,168 +36,6 @@ std::uint64_t NameKey(std::string_view text) {
 
 Random CellRandom(std::uint64_t runKey, std::uint64_t columnKey, std::uint64_t row) {
     return Random(Mix(runKey ^ Mix(columnKey + Mix(row))));
-}
-
-double Unit(Random& random) {
-    return static_cast<double>(random.Next() >> 11) * 0x1.0p-53;
-}
-
-double StandardNormal(Random& random) {
-    const double u = 1.0 - Unit(random);
-    const double v = Unit(random);
-    return std::sqrt(-2.0 * std::log(u)) * std::cos(6.283185307179586 * v);
-}
-
-// 1..n with P(k) close to 1/k: a Zipf law of exponent 1.
-std::uint64_t ZipfRank(Random& random, std::uint64_t n) {
-    const double rank = std::floor(std::exp(Unit(random) * std::log(double(n) + 1.0)));
-    return std::clamp<std::uint64_t>(static_cast<std::uint64_t>(rank), 1, n);
-}
-
-std::int64_t Drawn(Random& random, std::int64_t low, std::int64_t high,
-                   TDistribution distribution) {
-    const auto span = static_cast<std::uint64_t>(high - low);
-    const auto clamped = [&](double value) {
-        if (!(value >= double(low)))
-            return low;
-        if (!(value <= double(high)))
-            return high;
-        return static_cast<std::int64_t>(std::llround(value));
-    };
-    switch (distribution) {
-    case TDistribution::Uniform:
-        return low + static_cast<std::int64_t>(span == UINT64_MAX ? random.Next()
-                                                                  : random.Below(span + 1));
-    case TDistribution::Normal:
-        return clamped(double(low) + double(span) / 2 + double(span) / 6 * StandardNormal(random));
-    case TDistribution::Lognormal: {
-        // Most values small, a long tail towards the top; the median a
-        // twentieth of the range. Draws past the top are drawn again.
-        const double median = std::max(1.0, double(span) / 20);
-        for (int attempt = 0; attempt < 8; ++attempt) {
-            const double value = median * std::exp(StandardNormal(random));
-            if (value <= double(span))
-                return clamped(double(low) + value);
-        }
-        return high;
-    }
-    case TDistribution::Zipf:
-        return low + static_cast<std::int64_t>(ZipfRank(random, span + 1) - 1);
-    }
-    return low;
-}
-
-void AppendWhole(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
-void AppendPadded(std::string& out, std::uint64_t value, int width) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<int>(result.ptr - digits);
-    out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
-    out.append(digits, result.ptr);
-}
-
-void AppendScaled(std::string& out, std::int64_t value, int scale) {
-    if (scale == 0)
-        return AppendWhole(out, value);
-    if (value < 0)
-        out += '-';
-    const std::uint64_t magnitude =
-        value < 0 ? std::uint64_t(0) - static_cast<std::uint64_t>(value) : std::uint64_t(value);
-    std::uint64_t unit = 1;
-    for (int i = 0; i < scale; ++i)
-        unit *= 10;
-    AppendPadded(out, magnitude / unit, 1);
-    out += '.';
-    AppendPadded(out, magnitude % unit, scale);
-}
-
-// Days since 1970-01-01 and back (the proleptic Gregorian calendar).
-void AppendDate(std::string& out, std::int64_t days) {
-    days += 719468;
-    const std::int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const std::int64_t dayOfEra = days - era * 146097;
-    const std::int64_t yearOfEra =
-        (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const std::int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const std::int64_t shifted = (5 * dayOfYear + 2) / 153;
-    const std::int64_t day = dayOfYear - (153 * shifted + 2) / 5 + 1;
-    const std::int64_t month = shifted < 10 ? shifted + 3 : shifted - 9;
-    const std::int64_t year = yearOfEra + era * 400 + (month <= 2 ? 1 : 0);
-    AppendPadded(out, static_cast<std::uint64_t>(year), 4);
-    out += '-';
-    AppendPadded(out, static_cast<std::uint64_t>(month), 2);
-    out += '-';
-    AppendPadded(out, static_cast<std::uint64_t>(day), 2);
-}
-
-std::int64_t DaysOf(std::int64_t year, std::int64_t month, std::int64_t day) {
-    year -= month <= 2 ? 1 : 0;
-    const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-    const std::int64_t yearOfEra = year - era * 400;
-    const std::int64_t dayOfYear = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + day - 1;
-    const std::int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return era * 146097 + dayOfEra - 719468;
-}
-
-void AppendTimestamp(std::string& out, std::int64_t seconds) {
-    std::int64_t days = seconds / SecondsPerDay;
-    std::int64_t inDay = seconds % SecondsPerDay;
-    if (inDay < 0) {
-        inDay += SecondsPerDay;
-        --days;
-    }
-    AppendDate(out, days);
-    out += ' ';
-    AppendPadded(out, static_cast<std::uint64_t>(inDay / 3600), 2);
-    out += ':';
-    AppendPadded(out, static_cast<std::uint64_t>(inDay / 60 % 60), 2);
-    out += ':';
-    AppendPadded(out, static_cast<std::uint64_t>(inDay % 60), 2);
-}
-
-std::int64_t Digits(std::string_view text, std::size_t at, std::size_t count) {
-    std::int64_t value = 0;
-    std::from_chars(text.data() + at, text.data() + at + count, value);
-    return value;
-}
-
-// A date ("YYYY-MM-DD") or timestamp as written above, in seconds.
-std::int64_t SecondsOfText(std::string_view text) {
-    std::int64_t seconds =
-        DaysOf(Digits(text, 0, 4), Digits(text, 5, 2), Digits(text, 8, 2)) * SecondsPerDay;
-    if (text.size() >= 19)
-        seconds += Digits(text, 11, 2) * 3600 + Digits(text, 14, 2) * 60 + Digits(text, 17, 2);
-    return seconds;
-}
-
-void AppendUuid(std::string& out, std::uint64_t distinct, Random& random) {
-    // 64 bits that differ for every row (a bijection of it) and 58 drawn
-    // ones, laid out as a version 4 UUID.
-    const std::uint64_t drawn = random.Next();
-    const std::uint64_t more = random.Next();
-    std::uint8_t bytes[16];
-    for (int i = 0; i < 6; ++i)
-        bytes[i] = static_cast<std::uint8_t>(distinct >> (56 - 8 * i));
-    bytes[6] = static_cast<std::uint8_t>(0x40 | (drawn & 0x0f));
-    bytes[7] = static_cast<std::uint8_t>(drawn >> 8);
-    bytes[8] = static_cast<std::uint8_t>(0x80 | ((drawn >> 16) & 0x3f));
-    bytes[9] = static_cast<std::uint8_t>(drawn >> 24);
-    bytes[10] = static_cast<std::uint8_t>(distinct >> 8);
-    bytes[11] = static_cast<std::uint8_t>(distinct);
-    for (int i = 12; i < 16; ++i)
-        bytes[i] = static_cast<std::uint8_t>(more >> (8 * (i - 12)));
-    constexpr char Hex[] = "0123456789abcdef";
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
-            out += '-';
-        out += Hex[bytes[i] >> 4];
-        out += Hex[bytes[i] & 0x0f];
-    }
 }
 
 std::uint64_t Scaled(std::uint64_t count, double scale) {
@@ -246,11 +82,11 @@ public:
             const TSchemaColumn& declared = *column.declared;
             if (!declared.sameAs.empty())
                 column.sameAs = ColumnIndex(declared.sameAs);
-            if (declared.kind == TSchemaKind::Ref) {
+            if (IsRef(declared)) {
                 column.parent = tableNamed(declared.refTable);
                 column.parentColumn = column.parent->ColumnIndex(declared.refColumn);
             }
-            if (declared.kind == TSchemaKind::Field) {
+            if (const std::optional<TField> field = declared.kind->PersonField(declared)) {
                 if (declared.person.empty()) {
                     column.parent = this;
                     ownPeople_ = true;
@@ -258,7 +94,7 @@ public:
                     column.person = ColumnIndex(declared.person);
                     column.parent = tableNamed(columns_[column.person].declared->refTable);
                 }
-                column.personValue = column.parent->AddPersonField(declared.field);
+                column.personValue = column.parent->AddPersonField(*field);
             }
             if (!declared.after.empty()) {
                 const std::size_t dot = declared.after.find('.');
@@ -271,25 +107,27 @@ public:
     }
 
     // Unique orders and the scattering of Zipf's favourite parents; refuses
-    // a unique column whose values cannot cover the table.
+    // a column that cannot fill the table, and a unique one whose values
+    // cannot cover it.
     void Prepare() {
         for (TColumnState& column : columns_) {
             const TSchemaColumn& declared = *column.declared;
-            if (declared.kind == TSchemaKind::Ref && declared.zipf)
+            const std::string name = declared_.name + "." + declared.name;
+            if (declared.zipf)
                 column.order.emplace(column.parent->Count(), runKey_, TStream::UniqueField,
                                      column.key ^ OrderDraw);
-            if (declared.kind == TSchemaKind::Sequence)
-                RequireSequenceFits(declared);
+            declared.kind->CheckRows(declared, count_, name);
             if (!declared.unique)
                 continue;
-            const std::uint64_t space = UniqueSpace(column);
+            // A unique ref deals out its parent's rows (ParentRow).
+            const std::uint64_t space =
+                IsRef(declared) ? column.parent->Count() : declared.kind->UniqueSpace(declared);
             if (space == 0)
                 continue;
             if (space < count_)
-                throw TRequestRefused(declared_.name + "." + declared.name +
-                                      " (unique: true) can take at most " + std::to_string(space) +
-                                      " different values, fewer than the table's " +
-                                      std::to_string(count_) + " rows");
+                throw TRequestRefused(name + " (unique: true) can take at most " +
+                                      std::to_string(space) + " different values, fewer than " +
+                                      "the table's " + std::to_string(count_) + " rows");
             column.order.emplace(space, runKey_, TStream::UniqueField, column.key ^ OrderDraw);
         }
     }
@@ -298,23 +136,26 @@ public:
     void StartPeople(TSharedDatabase& database, const std::string& databaseName) {
         if (personFields_.empty())
             return;
-        plan_.people = declared_.people;
-        plan_.people.asOf = asOf_;
+        TRecordPlan plan;
+        plan.people = declared_.people;
+        plan.people.asOf = asOf_;
         for (const TField field : personFields_)
-            plan_.columns.push_back({field, std::string(InfoOf(field).key)});
-        plan_.seed = runKey_;
-        plan_.count = count_;
-        for (const TColumnState& column : columns_)
-            if (column.declared->kind == TSchemaKind::Field && column.declared->unique)
-                AddUniqueField(plan_.uniqueFields, InfoOf(column.declared->field).key);
-        format_ = MakeValuesFormat(plan_.columns.size());
-        people_ = std::make_unique<TRecordSource>(database, plan_, *format_, databaseName);
+            plan.columns.push_back({field, std::string(InfoOf(field).key)});
+        plan.seed = runKey_;
+        plan.count = count_;
+        for (const TColumnState& column : columns_) {
+            const TSchemaColumn& declared = *column.declared;
+            const std::optional<TField> field = declared.kind->PersonField(declared);
+            if (field && declared.unique)
+                AddUniqueField(plan.uniqueFields, InfoOf(*field).key);
+        }
+        people_ = std::make_unique<TPeopleValues>(database, std::move(plan), databaseName);
     }
 
     void Rows(std::uint64_t first, std::uint64_t last, TBlock& out, TRowScratch& scratch) const {
-        // Tables whose people only their children read fetch them row by row.
+        // Tables whose people only their children read make them row by row.
         if (people_ && ownPeople_)
-            FetchPeople(first, last, scratch);
+            people_->Make(scratch.tables[index_], first, last);
         for (std::uint64_t row = first; row < last; ++row) {
             for (std::size_t column = 0; column < columns_.size(); ++column) {
                 const bool present = Cell(column, row, out.bytes, scratch);
@@ -325,48 +166,11 @@ public:
     }
 
     // Appends the value of `column` in row `row`; false, appending nothing, for null.
-    bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const {
-        const TColumnState& column = columns_[index];
-        const TSchemaColumn& declared = *column.declared;
-        if (declared.nullRatio > 0) {
-            Random draw = CellRandom(runKey_, column.key ^ NullDraw, row);
-            if (Unit(draw) < declared.nullRatio)
-                return false;
-        }
-        Random random = CellRandom(runKey_, column.key, row);
-        switch (declared.kind) {
-        case TSchemaKind::Field: {
-            const std::uint64_t personRow =
-                column.person == None ? row : ParentRow(column.person, row);
-            out += column.parent->PersonValue(personRow, column.personValue, scratch);
-            return true;
-        }
-        case TSchemaKind::Sequence:
-            AppendWhole(out, declared.start + declared.step * static_cast<std::int64_t>(row));
-            return true;
-        case TSchemaKind::Integer:
-        case TSchemaKind::Decimal:
-            AppendScaled(out, Ranged(column, row, random), declared.scale);
-            return true;
-        case TSchemaKind::Date:
-        case TSchemaKind::Timestamp:
-            return Moment(column, row, random, out, scratch);
-        case TSchemaKind::Choice:
-            out += declared.choices[ChoiceIndex(column, row, random)];
-            return true;
-        case TSchemaKind::Uuid:
-            AppendUuid(out, Mix(row + runKey_ + column.key), random);
-            return true;
-        case TSchemaKind::Pattern:
-            AppendPattern(out, declared, row, random);
-            return true;
-        case TSchemaKind::Ref:
-            return column.parent->Cell(column.parentColumn, ParentRow(index, row), out, scratch);
-        }
-        return false;
-    }
+    bool Cell(std::size_t index, std::uint64_t row, std::string& out, TRowScratch& scratch) const;
 
 private:
+    class TTableCell;
+
     struct TColumnState {
         const TSchemaColumn* declared = nullptr;
         std::uint64_t key = 0;
@@ -388,33 +192,6 @@ private:
         return personFields_.size() - 1;
     }
 
-    void RequireSequenceFits(const TSchemaColumn& declared) const {
-        const auto last =
-            static_cast<long double>(declared.start) +
-            static_cast<long double>(declared.step) * static_cast<long double>(count_);
-        if (last > static_cast<long double>(INT64_MAX))
-            throw TRequestRefused(declared_.name + "." + declared.name +
-                                  ": the sequence runs past 9223372036854775807");
-    }
-
-    // How many values a unique column can take; 0 when it needs no order.
-    std::uint64_t UniqueSpace(const TColumnState& column) const {
-        const TSchemaColumn& declared = *column.declared;
-        switch (declared.kind) {
-        case TSchemaKind::Integer:
-        case TSchemaKind::Decimal:
-        case TSchemaKind::Date:
-        case TSchemaKind::Timestamp:
-            return static_cast<std::uint64_t>(declared.high - declared.low) + 1;
-        case TSchemaKind::Choice:
-            return declared.choices.size();
-        case TSchemaKind::Ref:
-            return column.parent->Count();
-        default:
-            return 0;
-        }
-    }
-
     std::uint64_t ParentRow(std::size_t index, std::uint64_t row) const {
         const TColumnState& column = columns_[index];
         if (column.sameAs != None)
@@ -428,87 +205,6 @@ private:
         return random.Below(parents);
     }
 
-    std::int64_t Ranged(const TColumnState& column, std::uint64_t row, Random& random) const {
-        const TSchemaColumn& declared = *column.declared;
-        if (column.order)
-            return declared.low + static_cast<std::int64_t>(column.order->At(row));
-        return Drawn(random, declared.low, declared.high, declared.distribution);
-    }
-
-    bool Moment(const TColumnState& column, std::uint64_t row, Random& random, std::string& out,
-                TRowScratch& scratch) const {
-        const TSchemaColumn& declared = *column.declared;
-        const bool date = declared.kind == TSchemaKind::Date;
-        std::int64_t at = 0;
-        if (declared.after.empty()) {
-            at = Ranged(column, row, random);
-        } else {
-            const std::uint64_t earlierRow =
-                column.sameAs == None ? row : ParentRow(column.sameAs, row);
-            std::string earlier;
-            if (!column.parent->Cell(column.parentColumn, earlierRow, earlier, scratch))
-                return false;
-            const std::int64_t seconds = SecondsOfText(earlier);
-            at = (date ? seconds / SecondsPerDay : seconds) +
-                 static_cast<std::int64_t>(
-                     random.Below(static_cast<std::uint64_t>(declared.within) + 1));
-        }
-        if (date)
-            AppendDate(out, at);
-        else
-            AppendTimestamp(out, at);
-        return true;
-    }
-
-    std::size_t ChoiceIndex(const TColumnState& column, std::uint64_t row, Random& random) const {
-        if (column.order)
-            return static_cast<std::size_t>(column.order->At(row));
-        const std::vector<double>& cumulative = column.declared->cumulative;
-        const auto found = std::upper_bound(cumulative.begin(), cumulative.end(), Unit(random));
-        return std::min<std::size_t>(static_cast<std::size_t>(found - cumulative.begin()),
-                                     cumulative.size() - 1);
-    }
-
-    static void AppendPattern(std::string& out, const TSchemaColumn& declared, std::uint64_t row,
-                              Random& random) {
-        for (const TPatternPiece& piece : declared.pattern) {
-            switch (piece.kind) {
-            case TPatternPiece::TKind::Text:
-                out += piece.text;
-                break;
-            case TPatternPiece::TKind::Sequence:
-                AppendPadded(out, row + 1, piece.width);
-                break;
-            case TPatternPiece::TKind::Digits:
-                for (int i = 0; i < piece.width; ++i)
-                    out += static_cast<char>('0' + random.Below(10));
-                break;
-            case TPatternPiece::TKind::Letters:
-                for (int i = 0; i < piece.width; ++i)
-                    out += static_cast<char>('A' + random.Below(26));
-                break;
-            }
-        }
-    }
-
-    void FetchPeople(std::uint64_t first, std::uint64_t last, TRowScratch& scratch) const {
-        TRowScratch::TPeople& people = scratch.tables[index_];
-        people.block.Clear();
-        people_->Append(people.block, first, last);
-        people.first = first;
-        people.last = last;
-    }
-
-    std::string_view PersonValue(std::uint64_t row, std::size_t value, TRowScratch& scratch) const {
-        const TRowScratch::TPeople& people = scratch.tables[index_];
-        if (row < people.first || row >= people.last)
-            FetchPeople(row, row + 1, scratch);
-        const std::size_t at =
-            static_cast<std::size_t>(row - people.first) * personFields_.size() + value;
-        const std::size_t begin = at == 0 ? 0 : people.block.ends[at - 1];
-        return std::string_view(people.block.bytes).substr(begin, people.block.ends[at] - begin);
-    }
-
     const std::size_t index_;
     const TSchemaTable& declared_;
     const std::uint64_t count_;
@@ -517,10 +213,59 @@ private:
     std::vector<TColumnState> columns_;
     std::vector<TField> personFields_;
     bool ownPeople_ = false;
-    TRecordPlan plan_;
-    std::unique_ptr<TFormat> format_;
-    std::unique_ptr<TRecordSource> people_;
+    std::unique_ptr<TPeopleValues> people_;
 };
+
+// A cell of a table, its links answered from the table's columns.
+class TSchemaRun::TTable::TTableCell final : public TCell {
+public:
+    TTableCell(const TTable& table, std::size_t index, std::uint64_t row, TRowScratch& scratch)
+        : TCell(*table.columns_[index].declared, row,
+                CellRandom(table.runKey_, table.columns_[index].key, row)),
+          table_(table), column_(table.columns_[index]), index_(index), scratch_(scratch) {}
+
+    std::optional<std::uint64_t> UniqueValue() const override {
+        if (!column_.declared->unique || !column_.order)
+            return std::nullopt;
+        return column_.order->At(Row());
+    }
+    std::uint64_t RowKey() const override { return Mix(Row() + table_.runKey_ + column_.key); }
+    std::string_view PersonValue() const override {
+        const std::uint64_t personRow =
+            column_.person == None ? Row() : table_.ParentRow(column_.person, Row());
+        const TTable& people = *column_.parent;
+        return people.people_->Value(scratch_.tables[people.index_], personRow,
+                                     column_.personValue);
+    }
+    bool ParentCell(std::string& out) const override {
+        return column_.parent->Cell(column_.parentColumn, table_.ParentRow(index_, Row()), out,
+                                    scratch_);
+    }
+    bool EarlierCell(std::string& out) const override {
+        const std::uint64_t earlierRow =
+            column_.sameAs == None ? Row() : table_.ParentRow(column_.sameAs, Row());
+        return column_.parent->Cell(column_.parentColumn, earlierRow, out, scratch_);
+    }
+
+private:
+    const TTable& table_;
+    const TColumnState& column_;
+    const std::size_t index_;
+    TRowScratch& scratch_;
+};
+
+bool TSchemaRun::TTable::Cell(std::size_t index, std::uint64_t row, std::string& out,
+                              TRowScratch& scratch) const {
+    const TColumnState& column = columns_[index];
+    const TSchemaColumn& declared = *column.declared;
+    if (declared.nullRatio > 0) {
+        Random draw = CellRandom(runKey_, column.key ^ NullDraw, row);
+        if (Unit(draw) < declared.nullRatio)
+            return false;
+    }
+    const TTableCell cell(*this, index, row, scratch);
+    return declared.kind->Cell(cell, out);
+}
 
 namespace {
 
@@ -537,7 +282,7 @@ std::vector<const TSchemaTable*> ParentsFirst(const TSchema& schema) {
                 continue;
             const bool ready =
                 std::all_of(table.columns.begin(), table.columns.end(), [&](const auto& column) {
-                    return column.kind != TSchemaKind::Ref || placed(column.refTable);
+                    return !IsRef(column) || placed(column.refTable);
                 });
             if (ready) {
                 ordered.push_back(&table);
@@ -551,7 +296,7 @@ std::vector<const TSchemaTable*> ParentsFirst(const TSchema& schema) {
 bool CanBeNull(const TSchema& schema, const TSchemaTable& table, const TSchemaColumn& column) {
     if (column.nullRatio > 0)
         return true;
-    if (column.kind == TSchemaKind::Ref) {
+    if (IsRef(column)) {
         const TSchemaTable& parent = *FindTable(schema, column.refTable);
         return CanBeNull(schema, parent, *FindColumn(parent, column.refColumn));
     }
@@ -569,40 +314,11 @@ TTableColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
     TTableColumn sql;
     sql.name = column.name;
     const TSchemaColumn& value = ValueColumn(schema, column);
-    switch (value.kind) {
-    case TSchemaKind::Field:
-        sql.type = InfoOf(value.field).sql;
-        break;
-    case TSchemaKind::Sequence:
-    case TSchemaKind::Integer:
-        sql.type = TColumnType::BigInteger;
-        break;
-    case TSchemaKind::Decimal: {
-        sql.type = TColumnType::Decimal;
-        sql.scale = value.scale;
-        const std::int64_t widest = std::max(std::abs(value.low), std::abs(value.high));
-        sql.precision = std::max(value.scale + 1, int(std::to_string(widest).size()));
-        break;
-    }
-    case TSchemaKind::Date:
-        sql.type = TColumnType::Date;
-        break;
-    case TSchemaKind::Timestamp:
-        sql.type = TColumnType::Timestamp;
-        break;
-    case TSchemaKind::Uuid:
-        sql.type = TColumnType::Uuid;
-        break;
-    case TSchemaKind::Choice:
-    case TSchemaKind::Pattern:
-    case TSchemaKind::Ref:
-        sql.type = TColumnType::Text;
-        break;
-    }
+    value.kind->SqlType(value, sql);
     sql.notNull = !CanBeNull(schema, table, column);
     sql.primaryKey = column.key;
     sql.unique = column.unique;
-    if (column.kind == TSchemaKind::Ref && column.sameAs.empty()) {
+    if (IsRef(column) && column.sameAs.empty()) {
         const TSchemaTable& parent = *FindTable(schema, column.refTable);
         if (FindColumn(parent, column.refColumn)->key) {
             sql.referencesTable = column.refTable;

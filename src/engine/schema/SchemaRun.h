@@ -30,12 +30,7 @@ struct TSchemaRunSettings {
 // What one thread keeps while it makes rows: for each table, the people it
 // made last, which the next columns and rows mostly ask for again.
 struct TRowScratch {
-    struct TPeople {
-        TBlock block;
-        std::uint64_t first = 0;
-        std::uint64_t last = 0;
-    };
-    std::vector<TPeople> tables;
+    std::vector<TPeopleValues::TRecords> tables;
 };
 
 class TSchemaRun {
