@@ -53,9 +53,9 @@ cores=$(nproc)
 # `-n NAME COMMAND` for hyperfine, and the same with the before build's
 # program where one is given; COMMAND names the program as $run.
 both() { # name command
-    printf '%s\0%s\0' "-n" "$1" "$2"
+    printf '%s\0' "-n" "$1" "$2"
     if [ -n "$before_run" ]; then
-        printf '%s\0%s\0%s\0' "-n" "before: $1" "${2//"$run"/"$before_run"}"
+        printf '%s\0' "-n" "before: $1" "${2//"$run"/"$before_run"}"
     fi
 }
 # Reads what `both` printed into the array `commands`.
