@@ -10,6 +10,14 @@ namespace {
 
 constexpr std::int64_t EpochJulianDay = 2440588;
 
+} // namespace
+
+void AppendWhole(std::string& out, std::int64_t value) {
+    char digits[24];
+    const auto result = std::to_chars(digits, digits + sizeof digits, value);
+    out.append(digits, result.ptr);
+}
+
 void AppendPadded(std::string& out, std::uint64_t value, int width) {
     char digits[24];
     const auto result = std::to_chars(digits, digits + sizeof digits, value);
@@ -17,8 +25,6 @@ void AppendPadded(std::string& out, std::uint64_t value, int width) {
     out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
     out.append(digits, result.ptr);
 }
-
-} // namespace
 
 std::int64_t DaysOf(const TCivilDate& date) {
     const std::int64_t year = date.year - (date.month <= 2 ? 1 : 0);

@@ -26,6 +26,11 @@ TCivilDate CivilDateOf(std::int64_t days);
 void AppendDate(std::string& out, std::int64_t days);
 void AppendTimestamp(std::string& out, std::int64_t seconds);
 
+// A whole number in its shortest digits, and with at least `width` digits,
+// padded with zeros.
+void AppendWhole(std::string& out, std::int64_t value);
+void AppendPadded(std::string& out, std::uint64_t value, int width);
+
 // The value of the `count` digits of `text` from `at`, which the caller
 // knows are digits.
 std::int64_t DigitsValue(std::string_view text, std::size_t at, std::size_t count);

@@ -53,8 +53,6 @@ struct TTableShape {
     std::string name;
     std::uint64_t count = 0;
     std::vector<TTableColumn> columns;
-    // Written bare in JSON: whole and decimal numbers.
-    std::vector<bool> numeric;
 };
 
 } // namespace tavrinel::engine

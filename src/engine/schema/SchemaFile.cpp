@@ -1,6 +1,7 @@
 #include "SchemaFile.h"
 
 #include "SchemaReader.h"
+#include "engine/model/Calendar.h"
 #include "engine/model/Words.h"
 #include "kinds/Kind.h"
 
@@ -82,7 +83,7 @@ public:
             if (key == "seed")
                 schema.seed = static_cast<std::uint64_t>(Whole(value, "seed", 0, INT64_MAX));
             else if (key == "as_of")
-                schema.asOf = QDate::fromJulianDay(Day(value, "as_of") + EpochJulianDay);
+                schema.asOf = DateOfDay(Day(value, "as_of"));
         }
         const YAML::Node tables = root["tables"];
         if (!tables)

@@ -1,7 +1,7 @@
 #include "SchemaReader.h"
 
-#include <QDate>
-#include <QString>
+#include "engine/model/Calendar.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstdlib>
@@ -24,13 +24,6 @@ std::optional<std::int64_t> WholeOf(std::string text) {
     if (error != std::errc() || stop != end || text.empty())
         return std::nullopt;
     return value;
-}
-
-std::optional<std::int64_t> DayOf(const std::string& text) {
-    const QDate date = QDate::fromString(QString::fromStdString(text), Qt::ISODate);
-    if (text.size() != 10 || !date.isValid())
-        return std::nullopt;
-    return date.toJulianDay() - EpochJulianDay;
 }
 
 void TSchemaReader::Fail(const YAML::Node& node, const std::string& message) const {
@@ -100,7 +93,7 @@ bool TSchemaReader::Flag(const YAML::Node& node, const std::string& what) const 
 }
 
 std::int64_t TSchemaReader::Day(const YAML::Node& node, const std::string& what) const {
-    const std::optional<std::int64_t> day = DayOf(Scalar(node, what));
+    const std::optional<std::int64_t> day = DayOfText(Scalar(node, what));
     if (!day)
         Fail(node, what + " must be a date written YYYY-MM-DD");
     return *day;

@@ -15,13 +15,9 @@
 
 namespace tavrinel::engine {
 
-inline constexpr std::int64_t EpochJulianDay = 2440588;
-
 TSchemaMark MarkOf(const YAML::Mark& mark);
 // A whole number as YAML writes it, digits perhaps grouped as 1_000_000.
 std::optional<std::int64_t> WholeOf(std::string text);
-// "YYYY-MM-DD" in days since 1970-01-01.
-std::optional<std::int64_t> DayOf(const std::string& text);
 
 class TSchemaReader {
 public:

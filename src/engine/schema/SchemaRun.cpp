@@ -310,7 +310,7 @@ bool CanBeNull(const TSchema& schema, const TSchemaTable& table, const TSchemaCo
 }
 
 TTableColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
-                       const TSchemaColumn& column) {
+                         const TSchemaColumn& column) {
     TTableColumn sql;
     sql.name = column.name;
     const TSchemaColumn& value = ValueColumn(schema, column);
@@ -337,13 +337,8 @@ TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
         TTableShape shape;
         shape.name = table->name;
         shape.count = tables_.back()->Count();
-        for (const TSchemaColumn& column : table->columns) {
+        for (const TSchemaColumn& column : table->columns)
             shape.columns.push_back(SqlColumnOf(schema, *table, column));
-            const TColumnType type = shape.columns.back().type;
-            shape.numeric.push_back(type == TColumnType::Integer ||
-                                    type == TColumnType::BigInteger ||
-                                    type == TColumnType::Decimal);
-        }
         shapes_.push_back(std::move(shape));
     }
     for (const auto& table : tables_)

@@ -67,18 +67,4 @@ std::int64_t InRange(const TCell& cell) {
     return Drawn(cell.Draws(), column.low, column.high, column.distribution);
 }
 
-void AppendWhole(std::string& out, std::int64_t value) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    out.append(digits, result.ptr);
-}
-
-void AppendPadded(std::string& out, std::uint64_t value, int width) {
-    char digits[24];
-    const auto result = std::to_chars(digits, digits + sizeof digits, value);
-    const auto length = static_cast<int>(result.ptr - digits);
-    out.append(static_cast<std::size_t>(std::max(0, width - length)), '0');
-    out.append(digits, result.ptr);
-}
-
 } // namespace tavrinel::engine

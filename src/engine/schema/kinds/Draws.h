@@ -2,6 +2,7 @@
 
 // Drawing numbers and writing them, as the kinds share them.
 
+#include "engine/model/Calendar.h"
 #include "engine/schema/Schema.h"
 #include "generation/Random.h"
 
@@ -20,9 +21,5 @@ std::uint64_t ZipfRank(Random& random, std::uint64_t n);
 std::int64_t Drawn(Random& random, std::int64_t low, std::int64_t high, TDistribution distribution);
 // The cell's number in its column's range: dealt out under unique: true, else drawn.
 std::int64_t InRange(const TCell& cell);
-
-void AppendWhole(std::string& out, std::int64_t value);
-// At least `width` digits, padded with zeros.
-void AppendPadded(std::string& out, std::uint64_t value, int width);
 
 } // namespace tavrinel::engine
