@@ -153,6 +153,19 @@ private:
     Random& random_;
 };
 
+// The serial space of `row`, a row of `Table`, as `measure` learns it: for
+// every row at once, the first time any is asked for.
+template <const auto& Table, typename Row, typename Measure>
+const TSerialSpace& LearntSpace(const Row& row, Measure measure) {
+    static const auto spaces = [&measure] {
+        std::array<TSerialSpace, Table.size()> spaces;
+        for (std::size_t i = 0; i < Table.size(); ++i)
+            spaces[i] = measure(Table[i]);
+        return spaces;
+    }();
+    return spaces[static_cast<std::size_t>(&row - Table.data())];
+}
+
 // The value of rank `choice` (below 9) among the ten of a digit for which
 // `completes` holds, `completes` having run on it last. Built so for mod 11
 // checks that some numbers cannot complete: a digit whose weight is prime to

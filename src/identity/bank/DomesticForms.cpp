@@ -104,16 +104,11 @@ const TDomesticForm* FindDomesticForm(std::string_view countryIso) {
 }
 
 const TSerialSpace& DomesticSpace(const TDomesticForm& form) {
-    static const auto spaces = [] {
-        std::array<TSerialSpace, DomesticForms.size()> spaces;
-        for (std::size_t i = 0; i < DomesticForms.size(); ++i) {
-            TValueBounds bounds;
-            DomesticForms[i].measure(ShapeExample(DomesticForms[i].codeShape), bounds);
-            spaces[i] = bounds.Space(false);
-        }
-        return spaces;
-    }();
-    return spaces[static_cast<std::size_t>(&form - DomesticForms.data())];
+    return LearntSpace<DomesticForms>(form, [](const TDomesticForm& form) {
+        TValueBounds bounds;
+        form.measure(ShapeExample(form.codeShape), bounds);
+        return bounds.Space(false);
+    });
 }
 
 } // namespace tavrinel::bank

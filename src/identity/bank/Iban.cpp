@@ -118,20 +118,14 @@ const TIbanLayout* FindIbanLayout(std::string_view countryIso) {
 }
 
 const TSerialSpace& IbanSpace(const TIbanLayout& layout) {
-    static const auto spaces = [] {
-        std::array<TSerialSpace, IbanLayouts.size()> spaces;
-        for (std::size_t i = 0; i < IbanLayouts.size(); ++i) {
-            const TIbanLayout& layout = IbanLayouts[i];
-            const std::string code = ShapeExample(layout.codeShape);
-            if (layout.choiceDigit >= 0)
-                RequireChoiceDigitLast(layout, code);
-            TValueBounds bounds;
-            IbanOfValues(layout, code, bounds);
-            spaces[i] = bounds.Space(layout.choiceDigit >= 0);
-        }
-        return spaces;
-    }();
-    return spaces[static_cast<std::size_t>(&layout - IbanLayouts.data())];
+    return LearntSpace<IbanLayouts>(layout, [](const TIbanLayout& layout) {
+        const std::string code = ShapeExample(layout.codeShape);
+        if (layout.choiceDigit >= 0)
+            RequireChoiceDigitLast(layout, code);
+        TValueBounds bounds;
+        IbanOfValues(layout, code, bounds);
+        return bounds.Space(layout.choiceDigit >= 0);
+    });
 }
 
 TAccountText DrawIban(const TIbanLayout& layout, std::string_view code, Random& random) {
