@@ -3,8 +3,8 @@
 // the century, two serial digits, and a last digit odd for men and even for
 // women. Numbers issued before 2007 also pass the modulus 11 test (weights 4
 // 3 2 7 6 5 4 3 2 1), which some systems still apply; all numbers here do.
-// Source: CPR-kontoret (Det Centrale Personregister, cpr.dk), "Personnummeret
-// i CPR", which gives the century table and the modulus 11 test.
+// Source: CPR-kontoret (Det Centrale Personregister, cpr.dk), which issues
+// the numbers and publishes the century table and the modulus 11 test.
 
 #include "identity/national_id/CountryRule.h"
 

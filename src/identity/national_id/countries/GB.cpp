@@ -2,7 +2,8 @@
 // prefix, six digits and a suffix letter A to D; no check digit. HMRC never
 // uses D, F, I, Q, U or V in a prefix nor O as its second letter, and
 // withholds BG, GB, NK, KN, TN, NT and ZZ.
-// Source: HM Revenue & Customs, National Insurance Manual (NIM39110).
+// Source: HM Revenue & Customs, which allocates the numbers and lists the
+// prefixes it uses in its National Insurance Manual.
 
 #include "identity/national_id/CountryRule.h"
 
