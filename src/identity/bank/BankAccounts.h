@@ -1,5 +1,7 @@
 #pragma once
 
+#include "identity/CountryCodes.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -11,20 +13,12 @@ namespace tavrinel {
 
 class Random;
 
+// Tables by country number the codes with CountryCodeIndex (CountryCodes.h).
+
 struct TBankAccount {
     std::string number;    // printed form; an IBAN in its electronic form, without spaces
     std::string_view kind; // "IBAN", or the domestic kind: "ABA", "CPA", "BSB", "NZ", "UBC", "BCU"
 };
-
-// A country code of two capital letters as a number below CountryCodeCount,
-// for tables by country; -1 for anything else.
-constexpr int CountryCodeCount = 26 * 26;
-constexpr int CountryCodeIndex(std::string_view countryIso) {
-    if (countryIso.size() != 2 || countryIso[0] < 'A' || countryIso[0] > 'Z' ||
-        countryIso[1] < 'A' || countryIso[1] > 'Z')
-        return -1;
-    return (countryIso[0] - 'A') * 26 + (countryIso[1] - 'A');
-}
 
 // A made-up account at one of the country's banks (`bankCodes`, the RBank
 // codes of `countryIso`), valid for the checks banks apply before they accept
