@@ -82,7 +82,7 @@ struct TRecord {
     std::string Line() const {
         return "{\"country_code\":" + Json(person.countryIso) +
                ",\"country\":" + Json(person.countryIso) +
-               ",\"gender\":" + Json(person.sex == TSex::Male ? "male" : "female") +
+               ",\"gender\":" + Json(person.sex == TGender::Male ? "male" : "female") +
                ",\"birthdate\":" + Json(person.birthDate.toString(Qt::ISODate).toStdString()) +
                ",\"given_name\":" + Json(given->shown) + ",\"surname\":" + Json(surname->shown) +
                ",\"city\":" + Json(place->city) + ",\"postcode\":" + Json(place->postcode) +
@@ -111,7 +111,7 @@ TRecord DrawRecord(std::string_view iso, Random& random, bool synthetic) {
                    {}};
     record.person = {iso,
                      births.Draw(random),
-                     random.Below(2) ? TSex::Male : TSex::Female,
+                     random.Below(2) ? TGender::Male : TGender::Female,
                      record.given->ascii,
                      record.surname->ascii,
                      record.place->code};
@@ -212,7 +212,7 @@ TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerAndNeverRepeat) {
                     TRecord record{{}, PlacesIn(iso)[0], &givenNames[0], &surnames[0], {}};
                     record.person = {iso,
                                      date,
-                                     random.Below(2) ? TSex::Male : TSex::Female,
+                                     random.Below(2) ? TGender::Male : TGender::Female,
                                      record.given->ascii,
                                      record.surname->ascii,
                                      record.place->code};
@@ -245,7 +245,9 @@ TEST_F(NationalIdOracleTest, CheckerRejectsNumbersThatDisagreeWithTheRecord) {
         {"PL", "", [](TRecord& r) { r.person.birthDate = r.person.birthDate.addDays(1); },
          "birth date"},
         {"SE", "",
-         [](TRecord& r) { r.person.sex = r.person.sex == TSex::Male ? TSex::Female : TSex::Male; },
+         [](TRecord& r) {
+             r.person.sex = r.person.sex == TGender::Male ? TGender::Female : TGender::Male;
+         },
          "sex"},
         {"GB", "", [](TRecord& r) { r.id.number.replace(0, 2, "GB"); }, "never allocated"},
         {"HU", "", [](TRecord& r) { r.id.number.back() = r.id.number.back() == '1' ? '2' : '1'; },

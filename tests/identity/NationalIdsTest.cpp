@@ -28,7 +28,7 @@ std::string_view PlaceCodeFor(std::string_view iso) {
     return "";
 }
 
-TPerson Someone(std::string_view iso, QDate birth, TSex sex) {
+TPerson Someone(std::string_view iso, QDate birth, TGender sex) {
     return {iso, birth, sex, "mario", "rossi", PlaceCodeFor(iso)};
 }
 
@@ -80,7 +80,7 @@ TEST(NationalIdRulesTest, BritishPrefixesFollowHmrcRules) {
     std::set<char> suffixes;
     for (int i = 0; i < 2000; ++i) {
         const std::string number =
-            DrawNationalId(Someone("GB", QDate(1980, 1, 1), TSex::Male), random, false).number;
+            DrawNationalId(Someone("GB", QDate(1980, 1, 1), TGender::Male), random, false).number;
         const auto match = printed.match(QString::fromStdString(number));
         ASSERT_TRUE(match.hasMatch()) << number;
         EXPECT_TRUE(IsAllocatedInsurancePrefix(match.captured(1).toStdString())) << number;
@@ -93,12 +93,12 @@ TEST(NationalIdTest, CenturyAndSexMarkersFollowEachRegister) {
     struct Case {
         const char* iso;
         QDate birth;
-        TSex sex;
+        TGender sex; // Male or Female
         bool synthetic;
         const char* pattern;
     };
-    const TSex M = TSex::Male;
-    const TSex F = TSex::Female;
+    const TGender M = TGender::Male;
+    const TGender F = TGender::Female;
     const Case cases[] = {
         {"PL", QDate(1905, 3, 7), M, false, "^050307\\d{3}[13579]\\d$"},
         {"PL", QDate(2005, 3, 7), F, false, "^052307\\d{3}[02468]\\d$"},
@@ -146,21 +146,22 @@ TEST(NationalIdTest, ItalianCodeSpellsOutNamesDateSexAndComune) {
         const char* code;
     };
     const Case cases[] = {
-        {{"IT", QDate(1985, 12, 10), TSex::Male, "mario", "rossi", "A562"}, "RSSMRA85T10A562S"},
-        {{"IT", QDate(1983, 12, 1), TSex::Female, "chiara", "conti", "D969"}, "CNTCHR83T41D969D"},
+        {{"IT", QDate(1985, 12, 10), TGender::Male, "mario", "rossi", "A562"}, "RSSMRA85T10A562S"},
+        {{"IT", QDate(1983, 12, 1), TGender::Female, "chiara", "conti", "D969"},
+         "CNTCHR83T41D969D"},
     };
     Random random(1);
     for (const Case& c : cases)
         EXPECT_EQ(DrawNationalId(c.person, random, false).number, c.code);
 
     // Four consonants skip the second; short names fill up with vowels, then X.
-    const TPerson gianfranco{"IT", QDate(2001, 2, 3), TSex::Male, "gianfranco", "fo", "h501"};
+    const TPerson gianfranco{"IT", QDate(2001, 2, 3), TGender::Male, "gianfranco", "fo", "h501"};
     EXPECT_EQ(DrawNationalId(gianfranco, random, false).number.substr(0, 15), "FOXGFR01B03H501");
 }
 
 TEST(NationalIdTest, SameStateGivesSameNumberAndOnlyNorwayAndFinlandHaveTestSeries) {
     for (const std::string_view iso : allCountries) {
-        const TPerson person = Someone(iso, QDate(1977, 8, 9), TSex::Female);
+        const TPerson person = Someone(iso, QDate(1977, 8, 9), TGender::Female);
         std::set<std::string> numbers;
         for (std::uint64_t seed = 1; seed <= 20; ++seed) {
             Random first(seed), second(seed), synthetic(seed);
@@ -221,7 +222,7 @@ TEST(NationalIdTest, ASeedDrawsTheNumbersItAlwaysDrew) {
     };
     for (const Case& c : cases) {
         Random random(2026);
-        const TPerson person{c.iso,   QDate(1984, 2, 29), TSex::Male, "mario",
+        const TPerson person{c.iso,   QDate(1984, 2, 29), TGender::Male, "mario",
                              "rossi", PlaceCodeFor(c.iso)};
         EXPECT_EQ(DrawNationalId(person, random, c.synthetic).number, c.number) << c.iso;
     }
@@ -231,15 +232,15 @@ TEST(NationalIdTest, RefusesWhatItCannotEncode) {
     Random random(5);
     const QDate birth(1980, 1, 1);
     const TPerson cases[] = {
-        {"XX", birth, TSex::Male, "", "", ""},
-        {"FR", birth, TSex::Male, "", "", ""},
-        {"FR", birth, TSex::Male, "", "", "2C004"},
-        {"IT", birth, TSex::Male, "", "", "75056"},
-        {"BR", birth, TSex::Male, "", "", "SP"},
-        {"CA", birth, TSex::Male, "", "", ""},
-        {"PL", QDate(1899, 12, 31), TSex::Male, "", "", ""},
+        {"XX", birth, TGender::Male, "", "", ""},
+        {"FR", birth, TGender::Male, "", "", ""},
+        {"FR", birth, TGender::Male, "", "", "2C004"},
+        {"IT", birth, TGender::Male, "", "", "75056"},
+        {"BR", birth, TGender::Male, "", "", "SP"},
+        {"CA", birth, TGender::Male, "", "", ""},
+        {"PL", QDate(1899, 12, 31), TGender::Male, "", "", ""},
         // Two digits cannot hold a year before 1.
-        {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
+        {"FR", QDate(-5, 6, 1), TGender::Male, "", "", "75056"},
     };
     for (const TPerson& person : cases)
         EXPECT_THROW(DrawNationalId(person, random, false), TavrinelError)
@@ -261,15 +262,15 @@ template <typename Call> std::string RefusalOf(Call call) {
 TEST(NationalIdSerialTest, RefusesWithTheMessagesOfADraw) {
     const QDate birth(1980, 1, 1);
     const TPerson cases[] = {
-        {"XX", birth, TSex::Male, "", "", ""},
-        {"FR", birth, TSex::Male, "", "", ""},
-        {"FR", birth, TSex::Male, "", "", "2C004"},
-        {"FR", QDate(-5, 6, 1), TSex::Male, "", "", "75056"},
-        {"IT", birth, TSex::Male, "", "", "75056"},
-        {"BR", birth, TSex::Male, "", "", "SP"},
-        {"CA", birth, TSex::Male, "", "", ""},
-        {"PL", QDate(1899, 12, 31), TSex::Male, "", "", ""},
-        {"DK", QDate(2040, 1, 1), TSex::Female, "", "", ""},
+        {"XX", birth, TGender::Male, "", "", ""},
+        {"FR", birth, TGender::Male, "", "", ""},
+        {"FR", birth, TGender::Male, "", "", "2C004"},
+        {"FR", QDate(-5, 6, 1), TGender::Male, "", "", "75056"},
+        {"IT", birth, TGender::Male, "", "", "75056"},
+        {"BR", birth, TGender::Male, "", "", "SP"},
+        {"CA", birth, TGender::Male, "", "", ""},
+        {"PL", QDate(1899, 12, 31), TGender::Male, "", "", ""},
+        {"DK", QDate(2040, 1, 1), TGender::Female, "", "", ""},
     };
     for (const TPerson& person : cases) {
         Random random(5);
@@ -283,7 +284,7 @@ TEST(NationalIdSerialTest, RefusesWithTheMessagesOfADraw) {
     for (const std::string_view iso : allCountries)
         for (const bool synthetic : {false, true}) {
             const std::uint64_t count = NationalIdSerials(iso, synthetic)->count;
-            const TPerson person = Someone(iso, QDate(1984, 2, 29), TSex::Female);
+            const TPerson person = Someone(iso, QDate(1984, 2, 29), TGender::Female);
             EXPECT_NO_THROW(NationalIdOfSerial(person, count - 1, random, synthetic)) << iso;
             EXPECT_THROW(NationalIdOfSerial(person, count, random, synthetic), std::out_of_range)
                 << iso;
@@ -297,8 +298,8 @@ TEST(NationalIdSerialTest, TheYearCycleIsWhereTheNumberForgetsTheCentury) {
         const TNationalIdSerials serials = *NationalIdSerials(iso, false);
         for (const std::uint64_t serial : {std::uint64_t{0}, serials.count - 1}) {
             Random random1905(8), random2005(8), random2005Again(8);
-            const TPerson in1905 = Someone(iso, QDate(1905, 3, 7), TSex::Male);
-            const TPerson in2005 = Someone(iso, QDate(2005, 3, 7), TSex::Male);
+            const TPerson in1905 = Someone(iso, QDate(1905, 3, 7), TGender::Male);
+            const TPerson in2005 = Someone(iso, QDate(2005, 3, 7), TGender::Male);
             const std::string number1905 =
                 NationalIdOfSerial(in1905, serial, random1905, false).number;
             const std::string number2005 =
@@ -312,7 +313,7 @@ TEST(NationalIdSerialTest, TheYearCycleIsWhereTheNumberForgetsTheCentury) {
 }
 
 TEST(NationalIdSerialTest, TheFirstItalianSerialIsTheCodeADrawGives) {
-    const TPerson person{"IT", QDate(1985, 12, 10), TSex::Male, "mario", "rossi", "A562"};
+    const TPerson person{"IT", QDate(1985, 12, 10), TGender::Male, "mario", "rossi", "A562"};
     Random random(1);
     EXPECT_EQ(NationalIdOfSerial(person, 0, random, false).number, "RSSMRA85T10A562S");
     // Every digit written as a letter, from the right, and the check character anew.

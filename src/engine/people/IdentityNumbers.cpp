@@ -65,7 +65,7 @@ TIdentityNumbers::TNumbers TIdentityNumbers::Draw(const TPersonFacts& person, st
     if (nationalId) {
         Random random = RecordRandom(seed, TStream::NationalId, index);
         const TPerson facts{
-            person.countryIso, person.birthDate,    person.female ? TSex::Female : TSex::Male,
+            person.countryIso, person.birthDate,    person.female ? TGender::Female : TGender::Male,
             person.givenAscii, person.surnameAscii, person.placeCode};
         TNationalId id = serials.nationalId
                              ? NationalIdOfSerial(facts, *serials.nationalId, random, synthetic_)

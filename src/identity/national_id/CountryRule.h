@@ -74,7 +74,7 @@ inline TNumberText& Ddmmyy(TNumberText& text, const TBirth& birth) {
 }
 
 inline bool IsMale(const TPerson& person) {
-    return person.sex == TSex::Male;
+    return person.sex == TGender::Male;
 }
 inline bool BornFrom2000(const TBirth& birth) {
     return birth.year >= 2000;
@@ -118,8 +118,9 @@ inline int RequireDigitCode(const TPerson& person, std::string_view what) {
 
 // A number in [low, high] whose last digit is odd for men and even for women,
 // the way most registers mark the sex.
-inline std::uint64_t SerialForSex(Random& random, std::uint64_t low, std::uint64_t high, TSex sex) {
-    const std::uint64_t parity = sex == TSex::Male ? 1 : 0;
+inline std::uint64_t SerialForSex(Random& random, std::uint64_t low, std::uint64_t high,
+                                  TGender sex) {
+    const std::uint64_t parity = sex == TGender::Male ? 1 : 0;
     const std::uint64_t first = low % 2 == parity ? low : low + 1;
     const std::uint64_t last = high % 2 == parity ? high : high - 1;
     return first + 2 * random.Below((last - first) / 2 + 1);
@@ -127,8 +128,8 @@ inline std::uint64_t SerialForSex(Random& random, std::uint64_t low, std::uint64
 
 // The `serial`-th number, from 0, whose last digit is odd for men and even for
 // women, counting from `low`.
-inline std::uint64_t NthForSex(std::uint64_t low, TSex sex, std::uint64_t serial) {
-    const std::uint64_t parity = sex == TSex::Male ? 1 : 0;
+inline std::uint64_t NthForSex(std::uint64_t low, TGender sex, std::uint64_t serial) {
+    const std::uint64_t parity = sex == TGender::Male ? 1 : 0;
     return (low % 2 == parity ? low : low + 1) + 2 * serial;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "generation/Selection.h"
+
 #include <QDate>
 #include <cstdint>
 #include <optional>
@@ -10,12 +12,10 @@ namespace tavrinel {
 
 class Random;
 
-enum class TSex { Male, Female };
-
 struct TPerson {
-    std::string_view countryIso; // ISO 3166-1 alpha-2 of the address's country, e.g. "PL"
-    QDate birthDate;             // always valid
-    TSex sex;
+    std::string_view countryIso;   // ISO 3166-1 alpha-2 of the address's country, e.g. "PL"
+    QDate birthDate;               // always valid
+    TGender sex;                   // Male or Female
     std::string_view givenAscii;   // romanised, lowercase a-z0-9 only (may be empty)
     std::string_view surnameAscii; // same
     // FR: INSEE commune code ("75056", "2A004"); IT: Belfiore cadastral code ("H501");
