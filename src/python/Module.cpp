@@ -5,7 +5,7 @@
 
 #include "PythonValues.h"
 #include "SchemaTables.h"
-#include "ValueRun.h"
+#include "ValueRecords.h"
 #include "engine/formats/SqlDialect.h"
 #include "engine/model/Calendar.h"
 #include "engine/model/Errors.h"
@@ -115,14 +115,14 @@ template <typename TWork> auto Raising(TWork&& work) {
 }
 
 // Makes the engine's run without the GIL: reading the rows takes a moment.
-std::unique_ptr<TValueRun> MakeRun(const engine::TDatabaseChoice& database, TPeopleCall call) {
-    std::unique_ptr<TValueRun> run;
-    WithoutGil([&] { run = std::make_unique<TValueRun>(database, std::move(call)); });
+std::unique_ptr<TValueRecords> MakeRun(const engine::TDatabaseChoice& database, TPeopleCall call) {
+    std::unique_ptr<TValueRecords> run;
+    WithoutGil([&] { run = std::make_unique<TValueRecords>(database, std::move(call)); });
     return run;
 }
 
 // Records [first, last) of `run` as a list of dicts.
-py::list Dicts(const TValueRun& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
+py::list Dicts(const TValueRecords& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
                bool useThreads = true) {
     py::list records;
     auto take = [&](const engine::TBlock& block) {
@@ -138,7 +138,7 @@ class TRecordBlocks {
 public:
     static constexpr std::uint64_t BlockRecords = 8192;
 
-    TRecordBlocks(std::unique_ptr<TValueRun> run, std::uint64_t first, std::uint64_t last)
+    TRecordBlocks(std::unique_ptr<TValueRecords> run, std::uint64_t first, std::uint64_t last)
         : run_(std::move(run)), dicts_(run_->Columns()), next_(first), last_(last) {}
 
     py::list Next() {
@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TValueRun> run_;
+    std::unique_ptr<TValueRecords> run_;
     TDictMaker dicts_;
     std::uint64_t next_;
     std::uint64_t last_;
@@ -175,7 +175,7 @@ public:
 
     py::list Records(const py::dict& options) {
         const TPeopleCall call = CallOf(options);
-        const std::unique_ptr<TValueRun> run = MakeRun(database_, call);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         TDictMaker dicts(run->Columns());
         return Dicts(*run, dicts, call.stretch.first, call.stretch.last);
     }
@@ -192,7 +192,7 @@ public:
             throw engine::TUsageError("index " + std::to_string(index) +
                                       " is not below n, the number of records of the run (" +
                                       std::to_string(call.plan.count) + ")");
-        const std::unique_ptr<TValueRun> run = MakeRun(database_, call);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         TDictMaker dicts(run->Columns());
         const py::list records = Dicts(*run, dicts, index, index + 1, false);
         return records[0];
@@ -200,7 +200,7 @@ public:
 
     py::object Columns(const py::dict& options, const py::function& newObjectArray) {
         const TPeopleCall call = CallOf(options);
-        const std::unique_ptr<TValueRun> run = MakeRun(database_, call);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         const std::uint64_t records = call.stretch.last - call.stretch.first;
         TColumnMaker columns =
             Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });

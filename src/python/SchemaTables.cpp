@@ -1,10 +1,10 @@
 #include "SchemaTables.h"
 
 #include "PythonValues.h"
-#include "ValueRun.h"
+#include "ValueRecords.h"
 #include "engine/model/Calendar.h"
 #include "engine/schema/SchemaFile.h"
-#include "engine/schema/SchemaRun.h"
+#include "engine/schema/SchemaRows.h"
 
 #include <datetime.h>
 #include <memory>
@@ -64,8 +64,8 @@ public:
         database_ = std::make_unique<engine::TNamesDatabase>(database, engine::TSpelling::Keyword);
         shared_ = std::make_unique<engine::TSharedDatabase>(database_->Connection());
         database_->Guarded([&] {
-            tables_ = std::make_unique<engine::TSchemaRun>(*shared_, job_.schema, job_.settings,
-                                                           database_->Path());
+            tables_ = std::make_unique<engine::TSchemaRows>(*shared_, job_.schema, job_.settings,
+                                                            database_->Path());
         });
     }
 
@@ -126,7 +126,7 @@ private:
     engine::TSchemaJob job_;
     std::unique_ptr<engine::TNamesDatabase> database_;
     std::unique_ptr<engine::TSharedDatabase> shared_;
-    std::unique_ptr<engine::TSchemaRun> tables_;
+    std::unique_ptr<engine::TSchemaRows> tables_;
 };
 
 } // namespace

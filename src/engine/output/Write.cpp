@@ -55,8 +55,8 @@ private:
 class TSchemaTables final : public TRunTables {
 public:
     TSchemaTables(TSharedDatabase& database, const TSchemaJob& job, const std::string& databasePath)
-        : run_(database, job.schema, job.settings, databasePath) {
-        shapes_ = run_.Tables();
+        : rows_(database, job.schema, job.settings, databasePath) {
+        shapes_ = rows_.Tables();
     }
 
     TBlockMaker Maker(std::size_t table, const TFormat& format) const override {
@@ -64,13 +64,13 @@ public:
         if (format.SeparateValues())
             return [this, table](TBlock& block, std::uint64_t first, std::uint64_t last) {
                 TRowScratch scratch;
-                run_.Rows(table, first, last, block, scratch);
+                rows_.Rows(table, first, last, block, scratch);
             };
         return [this, table, columns, &format](TBlock& block, std::uint64_t first,
                                                std::uint64_t last) {
             TRowScratch scratch;
             TBlock rows;
-            run_.Rows(table, first, last, rows, scratch);
+            rows_.Rows(table, first, last, rows, scratch);
             for (std::uint64_t row = first; row < last; ++row)
                 format.AppendRow(block.bytes, rows, static_cast<std::size_t>(row - first) * columns,
                                  row);
@@ -78,7 +78,7 @@ public:
     }
 
 private:
-    TSchemaRun run_;
+    TSchemaRows rows_;
 };
 
 // Rows [stretch.first, stretch.last) of table `index`, on the output's

@@ -9,7 +9,7 @@
 #include "engine/model/Plan.h"
 #include "engine/model/Words.h"
 #include "engine/schema/Schema.h"
-#include "engine/schema/SchemaRun.h"
+#include "engine/schema/SchemaRows.h"
 
 #include <cstdint>
 #include <functional>
@@ -47,7 +47,7 @@ struct TOutputRequest {
 // What a schema run makes.
 struct TSchemaJob {
     TSchema schema;
-    TSchemaRunSettings settings;
+    TSchemaSettings settings;
 };
 
 using TRunContent = std::variant<TRecordPlan, TSchemaJob>;

@@ -2,7 +2,7 @@
 
 // A schema: several related tables, each a count of rows whose columns are
 // person fields or values of their own, and references between them. Read
-// from a YAML file by ReadSchemaFile (SchemaFile.h), made by TSchemaRun.
+// from a YAML file by ReadSchemaFile (SchemaFile.h), made by TSchemaRows.
 
 #include "engine/model/Errors.h"
 #include "engine/model/Fields.h"

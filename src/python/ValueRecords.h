@@ -27,10 +27,10 @@ struct TPeopleCall {
 TPeopleCall PeopleCallOf(const engine::TRequest& request);
 
 // The records of a call as values, made block by block in record order.
-class TValueRun {
+class TValueRecords {
 public:
-    TValueRun(const engine::TDatabaseChoice& database, TPeopleCall call);
-    ~TValueRun();
+    TValueRecords(const engine::TDatabaseChoice& database, TPeopleCall call);
+    ~TValueRecords();
 
     const std::vector<engine::TColumn>& Columns() const { return call_.plan.columns; }
     // Records [first, last) into `sink` on the call's threads; the calling

@@ -6,8 +6,6 @@
 // held in memory and any stretch of any table can be made on its own.
 
 #include "Schema.h"
-#include "engine/formats/Format.h"
-#include "engine/formats/SqlDialect.h"
 #include "engine/model/Block.h"
 #include "engine/people/RecordSource.h"
 #include "engine/people/RowTable.h"
@@ -20,7 +18,7 @@
 
 namespace tavrinel::engine {
 
-struct TSchemaRunSettings {
+struct TSchemaSettings {
     std::uint64_t seed = 0;
     QDate asOf;
     // Every table's count is multiplied by this (at least one row each).
@@ -33,15 +31,15 @@ struct TRowScratch {
     std::vector<TPeopleValues::TRecords> tables;
 };
 
-class TSchemaRun {
+class TSchemaRows {
 public:
     // Reads what the tables' people need and refuses, before anything is
     // written, a unique column whose values cannot cover its table.
-    TSchemaRun(TSharedDatabase& database, const TSchema& schema, const TSchemaRunSettings& settings,
-               const std::string& databaseName);
-    ~TSchemaRun();
-    TSchemaRun(const TSchemaRun&) = delete;
-    TSchemaRun& operator=(const TSchemaRun&) = delete;
+    TSchemaRows(TSharedDatabase& database, const TSchema& schema, const TSchemaSettings& settings,
+                const std::string& databaseName);
+    ~TSchemaRows();
+    TSchemaRows(const TSchemaRows&) = delete;
+    TSchemaRows& operator=(const TSchemaRows&) = delete;
 
     // Parents before children.
     const std::vector<TTableShape>& Tables() const { return shapes_; }

@@ -1,4 +1,4 @@
-#include "SchemaRun.h"
+#include "SchemaRows.h"
 
 #include "engine/model/UniqueOrder.h"
 #include "kinds/Draws.h"
@@ -47,9 +47,9 @@ std::uint64_t Scaled(std::uint64_t count, double scale) {
 
 } // namespace
 
-class TSchemaRun::TTable {
+class TSchemaRows::TTable {
 public:
-    TTable(std::size_t index, const TSchemaTable& declared, const TSchemaRunSettings& settings)
+    TTable(std::size_t index, const TSchemaTable& declared, const TSchemaSettings& settings)
         : index_(index), declared_(declared), count_(Scaled(declared.count, settings.countScale)),
           runKey_(Mix(settings.seed ^ Mix(NameKey(declared.name)))), asOf_(settings.asOf) {
         for (const TSchemaColumn& column : declared.columns) {
@@ -217,7 +217,7 @@ private:
 };
 
 // A cell of a table, its links answered from the table's columns.
-class TSchemaRun::TTable::TTableCell final : public TCell {
+class TSchemaRows::TTable::TTableCell final : public TCell {
 public:
     TTableCell(const TTable& table, std::size_t index, std::uint64_t row, TRowScratch& scratch)
         : TCell(*table.columns_[index].declared, row,
@@ -254,8 +254,8 @@ private:
     TRowScratch& scratch_;
 };
 
-bool TSchemaRun::TTable::Cell(std::size_t index, std::uint64_t row, std::string& out,
-                              TRowScratch& scratch) const {
+bool TSchemaRows::TTable::Cell(std::size_t index, std::uint64_t row, std::string& out,
+                               TRowScratch& scratch) const {
     const TColumnState& column = columns_[index];
     const TSchemaColumn& declared = *column.declared;
     if (declared.nullRatio > 0) {
@@ -330,8 +330,8 @@ TTableColumn SqlColumnOf(const TSchema& schema, const TSchemaTable& table,
 
 } // namespace
 
-TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
-                       const TSchemaRunSettings& settings, const std::string& databaseName) {
+TSchemaRows::TSchemaRows(TSharedDatabase& database, const TSchema& schema,
+                         const TSchemaSettings& settings, const std::string& databaseName) {
     for (const TSchemaTable* table : ParentsFirst(schema)) {
         tables_.push_back(std::make_unique<TTable>(tables_.size(), *table, settings));
         TTableShape shape;
@@ -354,10 +354,10 @@ TSchemaRun::TSchemaRun(TSharedDatabase& database, const TSchema& schema,
     }
 }
 
-TSchemaRun::~TSchemaRun() = default;
+TSchemaRows::~TSchemaRows() = default;
 
-void TSchemaRun::Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TBlock& out,
-                      TRowScratch& scratch) const {
+void TSchemaRows::Rows(std::size_t table, std::uint64_t first, std::uint64_t last, TBlock& out,
+                       TRowScratch& scratch) const {
     scratch.tables.resize(tables_.size());
     tables_[table]->Rows(first, last, out, scratch);
 }

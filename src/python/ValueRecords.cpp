@@ -1,4 +1,4 @@
-#include "ValueRun.h"
+#include "ValueRecords.h"
 
 #include "engine/output/Write.h"
 
@@ -28,7 +28,7 @@ TPeopleCall PeopleCallOf(const engine::TRequest& request) {
     return call;
 }
 
-TValueRun::TValueRun(const engine::TDatabaseChoice& database, TPeopleCall call)
+TValueRecords::TValueRecords(const engine::TDatabaseChoice& database, TPeopleCall call)
     : call_(std::move(call)),
       database_(database, TSpelling::Keyword), shared_{database_.Connection(), {}} {
     database_.Guarded([&] {
@@ -36,10 +36,10 @@ TValueRun::TValueRun(const engine::TDatabaseChoice& database, TPeopleCall call)
     });
 }
 
-TValueRun::~TValueRun() = default;
+TValueRecords::~TValueRecords() = default;
 
-void TValueRun::Write(std::uint64_t first, std::uint64_t last, engine::TBlockSink& sink,
-                      bool useThreads) const {
+void TValueRecords::Write(std::uint64_t first, std::uint64_t last, engine::TBlockSink& sink,
+                          bool useThreads) const {
     engine::TWriteSettings settings;
     settings.threads = useThreads ? call_.threads : 1;
     database_.Guarded([&] {
