@@ -26,6 +26,18 @@ public:
     std::string Head() const override { return header_; }
     void OpenRecord(std::string&, std::uint64_t) const override {}
     void CloseRecord(std::string& out, std::uint64_t) const override { out += "\r\n"; }
+    // A schema table's rows, whose values come as values: the loop of the
+    // generic row without its calls.
+    void AppendRow(std::string& out, const TBlock& rows, std::size_t first,
+                   std::uint64_t) const override {
+        for (std::size_t column = 0; column < Columns(); ++column) {
+            if (column > 0)
+                out += delimiter_;
+            if (!rows.IsNull(first + column))
+                AppendCsvField(out, rows.Value(first + column), delimiter_);
+        }
+        out += "\r\n";
+    }
 
 private:
     char delimiter_;

@@ -83,9 +83,11 @@ public:
     // values one by one rather than its bytes.
     virtual bool SeparateValues() const { return false; }
 
-    // Row `index`, whose values are values [first, first + Columns()) of `rows`.
-    void AppendRow(std::string& out, const TBlock& rows, std::size_t first,
-                   std::uint64_t index) const;
+    // Row `index`, whose values are values [first, first + Columns()) of
+    // `rows`: its opening, each column's prefix, value and suffix, its
+    // closing. A format may write the same bytes in a quicker way of its own.
+    virtual void AppendRow(std::string& out, const TBlock& rows, std::size_t first,
+                           std::uint64_t index) const;
 
 protected:
     // Set by each format as it is made: one prefix a column, and one suffix
