@@ -94,26 +94,30 @@ engine::TOutputRequest OutputFor(const TOptions& options, const TConsole& consol
     return output;
 }
 
+// What the database holds, with row counts.
+int List(const TOptions& options, const TConsole& console) {
+    const engine::TOutputRequest output = OutputFor(options, console);
+    TNamesDatabase database(ChooseDatabase(options), TSpelling::CommandLine);
+    const std::string listed =
+        database.Guarded([&] { return ListValues(database.Connection(), options.listing); });
+    engine::TOpenedOutput opened(output.path, database.Path(), output.standardOutput);
+    opened.Sink().Write(listed);
+    opened.Finish();
+    return 0;
+}
+
 // A schema is read, and its output checked, before the database is opened.
 // Everything that can fail for want of data happens before the output is
 // opened, so a failed run writes nothing.
 int Run(const TOptions& options, const TConsole& console) {
-    const engine::TRunContent content = options.listing == TListing::None
-                                            ? engine::ContentOf(options.request)
-                                            : engine::TRunContent();
+    if (options.listing != TListing::None)
+        return List(options, console);
+    const engine::TRunContent content = engine::ContentOf(options.request);
     engine::TOutputRequest output = OutputFor(options, console);
     const bool people = std::holds_alternative<engine::TRecordPlan>(content);
     if (!people)
         engine::CheckOutput(content, output);
     TNamesDatabase database(ChooseDatabase(options), TSpelling::CommandLine);
-    if (options.listing != TListing::None) {
-        const std::string listed =
-            database.Guarded([&] { return ListValues(database.Connection(), options.listing); });
-        engine::TOpenedOutput opened(output.path, database.Path(), output.standardOutput);
-        opened.Sink().Write(listed);
-        opened.Finish();
-        return 0;
-    }
     // A people run shows one line for its records, a schema run one a table.
     std::optional<TProgress> progress;
     std::string shownTable;
