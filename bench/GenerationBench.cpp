@@ -3,13 +3,13 @@
 // of creating and showing the main window, the bulk of start-up; and one
 // national identity number or bank account, the countries in turn.
 
-#include "generation/BankAccounts.h"
 #include "generation/ContactSection.h"
 #include "generation/GenerationPass.h"
 #include "generation/NameSection.h"
-#include "generation/NationalIds.h"
 #include "generation/OutputLines.h"
 #include "generation/Random.h"
+#include "identity/bank/BankAccounts.h"
+#include "identity/national_id/NationalIds.h"
 #include "store/SQLConnection.h"
 #include "store/SqliteHandles.h"
 #include "ui/Main.h"
@@ -165,7 +165,7 @@ void BM_DrawNationalId(benchmark::State& state) {
     for (const TCountrySample& sample : CountrySamples()) {
         const int n = static_cast<int>(people.size());
         const QDate birth(1950 + 2 * n, 1 + n % 12, 17);
-        const TSex sex = n % 2 == 0 ? TSex::Female : TSex::Male;
+        const TGender sex = n % 2 == 0 ? TGender::Female : TGender::Male;
         people.push_back({sample.iso, birth, sex, "giovanna", "bianchi", sample.placeCode});
     }
     const std::vector<std::size_t> order = CountryOrder();

@@ -3,7 +3,7 @@
 // TSqliteTableWriter, so bench/sqlite-write.sh can time the two side by side:
 //   sqlite_write_bench csv COUNT FILE
 //   sqlite_write_bench insert COUNT FILE
-#include "engine/SqliteTable.h"
+#include "engine/output/SqliteTable.h"
 
 #include <array>
 #include <cstdio>
@@ -15,7 +15,7 @@ namespace {
 
 using namespace tavrinel::engine;
 
-const std::vector<TSqlColumn> Columns = {
+const std::vector<TTableColumn> Columns = {
     {"category", TColumnType::Text},   {"gender", TColumnType::Text},
     {"given_name", TColumnType::Text}, {"middle_initial", TColumnType::Text},
     {"surname", TColumnType::Text},    {"name", TColumnType::Text},

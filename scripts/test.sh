@@ -6,6 +6,14 @@ cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 
 jobs=$(nproc)
+
+echo "== Source formatting (clang-format) =="
+# Every C++ file as .clang-format lays it out; a file that differs fails.
+if git rev-parse --git-dir >/dev/null 2>&1; then
+    git ls-files -z '*.h' '*.cpp'
+else
+    find src tests bench -name '*.h' -print0 -o -name '*.cpp' -print0
+fi | xargs -0 clang-format --dry-run --Werror
 configure_and_build() {
     local dir=$1
     shift

@@ -1,7 +1,7 @@
 #include "Options.h"
 
 #include "cli/BuildInfo.h"
-#include "engine/Settings.h"
+#include "engine/request/OutputOptions.h"
 #include "generation/Choices.h"
 
 #include <CLI/CLI.hpp>
@@ -26,7 +26,7 @@ using engine::DateAccepted;
 using engine::DelimiterAccepted;
 using engine::Dialects;
 using engine::FieldsAccepted;
-using engine::Formats;
+using engine::FormatsAccepted;
 using engine::Genders;
 using engine::InformationKinds;
 using engine::NameFormats;
@@ -41,16 +41,6 @@ const TWords<TListing> Listings = {{"categories", TListing::Categories},
                                    {"countries", TListing::Countries}};
 using engine::TField;
 
-std::string Joined(const QStringList& values) {
-    return values.join(QStringLiteral(", ")).toStdString();
-}
-
-void SetShard(TOptions& options, const std::string& text) {
-    const engine::TShardPart shard = engine::ShardPartOf(text);
-    options.shard = shard.part;
-    options.shards = shard.parts;
-}
-
 // What each option accepts, to finish CLI11's own messages (a missing value).
 std::string AcceptedFor(const std::string& option) {
     const std::pair<const char*, std::string> accepted[] = {
@@ -61,7 +51,7 @@ std::string AcceptedFor(const std::string& option) {
         {"--country", CountriesAccepted()},
         {"--count", CountAccepted},
         {"--seed", SeedAccepted},
-        {"--output", Alternatives(Formats, ", ")},
+        {"--output", FormatsAccepted(", ")},
         {"--list", Alternatives(Listings, ", ")},
         {"--with", WithWordsAccepted(", ")},
         {"--age", AgesAccepted},
@@ -150,74 +140,50 @@ std::string UsageMessage(const CLI::ParseError& error) {
     return message + " (see --help)";
 }
 
+// The words as given, and the options only the command line has.
 struct TRawOptions {
-    std::string nameFormat = "full";
-    std::string gender = "either";
-    std::vector<std::string> categories;
-    std::string info = "none";
-    std::string country = "random";
-    std::string count = "1";
-    std::string seed;
-    bool unique = false;
-    std::string format = "text";
-    std::string outputFile;
+    engine::TRequestWords words;
     std::string database;
     std::string listing;
-    std::vector<std::string> identityFields;
-    bool wholeIdentity = false;
-    std::string ages = "18-80";
-    std::string asOf;
-    bool syntheticIds = false;
-    std::vector<std::string> uniqueFields;
-    std::optional<std::string> columns;
-    std::string threads;
-    std::string shard;
-    // --dialect, --table, --create-table, --batch, --append and --replace.
-    engine::TDatabaseOutputWords sqlOutput;
-    std::string csvDelimiter = ",";
-    bool csvByteOrderMark = false;
     bool quiet = false;
     bool progress = false;
-    std::string schema;
-    std::string countScale;
-    // The options the command line gave, each once, by their name ("--count", "-o").
-    std::vector<std::string> given;
 
     bool Gave(std::string_view option) const {
-        return std::find(given.begin(), given.end(), option) != given.end();
+        return std::find(words.given.begin(), words.given.end(), option) != words.given.end();
     }
 };
 
 void Declare(CLI::App& app, TRawOptions& raw) {
     app.set_version_flag("--version", Program + " " + TavrinelVersion,
                          "Print the program's version and the names database's, and exit");
-    app.add_option("--name-format", raw.nameFormat, "How much of the name the name line shows")
+    app.add_option("--name-format", raw.words.nameFormat,
+                   "How much of the name the name line shows")
         ->type_name(Alternatives(NameFormats, "|"))
         ->capture_default_str();
-    app.add_option("--gender", raw.gender, "Gender of the names")
+    app.add_option("--gender", raw.words.gender, "Gender of the names")
         ->type_name(Alternatives(Genders, "|"))
         ->capture_default_str();
-    app.add_option("--category", raw.categories,
+    app.add_option("--category", raw.words.categories,
                    "Name category; repeat it or give a comma list (default: all categories)")
         ->type_name("NAME");
-    app.add_option("--info", raw.info, "Address and telephone number after the name")
+    app.add_option("--info", raw.words.info, "Address and telephone number after the name")
         ->type_name(Alternatives(InformationKinds, "|"))
         ->capture_default_str();
-    app.add_option("--country", raw.country, "Country of the addresses")
+    app.add_option("--country", raw.words.country, "Country of the addresses")
         ->type_name("NAME|random")
         ->capture_default_str();
-    app.add_option("--count", raw.count, "Number of records")
+    app.add_option("--count", raw.words.count, "Number of records")
         ->type_name("N")
         ->capture_default_str();
-    app.add_option("--seed", raw.seed,
+    app.add_option("--seed", raw.words.seed,
                    "Start the random numbers here: the same seed, options and database give the "
                    "same output (default: a new seed each run)")
         ->type_name("S");
-    app.add_flag("--unique", raw.unique, "No two records share a name line");
-    app.add_option("--output", raw.format, "Output format")
-        ->type_name(Alternatives(Formats, "|"))
+    app.add_flag("--unique", raw.words.unique, "No two records share a name line");
+    app.add_option("--output", raw.words.format, "Output format")
+        ->type_name(FormatsAccepted("|"))
         ->capture_default_str();
-    app.add_option("-o", raw.outputFile, "Write to FILE instead of standard output")
+    app.add_option("-o", raw.words.path, "Write to FILE instead of standard output")
         ->type_name("FILE");
     app.add_option("--database", raw.database,
                    "Names database (default: Tavrinel.sqlite in the working directory, else the "
@@ -226,62 +192,62 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     app.add_option("--list", raw.listing,
                    "Print the categories or countries the database holds, with row counts")
         ->type_name(Alternatives(Listings, "|"));
-    app.add_option("--with", raw.identityFields,
+    app.add_option("--with", raw.words.withWords,
                    "Identity fields after the others; repeat it or give a comma list")
         ->type_name(WithWordsAccepted(","));
-    app.add_flag("--identity", raw.wholeIdentity, "Every identity field of --with");
-    app.add_flag("--synthetic-ids", raw.syntheticIds,
+    app.add_flag("--identity", raw.words.identity, "Every identity field of --with");
+    app.add_flag("--synthetic-ids", raw.words.syntheticIds,
                  "National identity numbers only from the series reserved for test persons, "
                  "where the country has one (Norway, Finland)");
-    app.add_option("--unique-fields", raw.uniqueFields,
+    app.add_option("--unique-fields", raw.words.uniqueFields,
                    "Fields no two records share, while names may repeat: e-mail addresses and "
                    "user names get a number after the name, identity numbers and telephone "
                    "numbers are dealt from their country's numbers; repeat it or give a comma "
                    "list")
         ->type_name("email,username,national-id,bank-account,phone");
-    app.add_option("--columns", raw.columns,
+    app.add_option("--columns", raw.words.columns,
                    "Choose, order and rename the fields of every format but text, e.g. "
                    "given_name:first_name,surname:last_name,email; naming a field asks for it")
         ->type_name("FIELD[:NAME],...");
-    app.add_option("--threads", raw.threads,
+    app.add_option("--threads", raw.words.threads,
                    "Threads that make records (default and most: one per core); the output is "
                    "the same for every number")
         ->type_name("N");
-    app.add_option("--shard", raw.shard,
+    app.add_option("--shard", raw.words.shard,
                    "Write only part K of N equal parts of the run; parts 1..N put together are "
                    "the whole run")
         ->type_name("K/N");
-    app.add_option("--dialect", raw.sqlOutput.dialect, "SQL dialect of --output sql")
+    app.add_option("--dialect", raw.words.database.dialect, "SQL dialect of --output sql")
         ->type_name(Alternatives(Dialects, "|"))
         ->capture_default_str();
-    app.add_option("--table", raw.sqlOutput.table, "Table of --output sql and --output sqlite")
+    app.add_option("--table", raw.words.database.table, "Table of --output sql and --output sqlite")
         ->type_name("NAME")
         ->capture_default_str();
-    app.add_flag("--create-table", raw.sqlOutput.createTable,
+    app.add_flag("--create-table", raw.words.database.createTable,
                  "Start --output sql with a CREATE TABLE for the columns, typed");
-    app.add_option("--batch", raw.sqlOutput.batch, "Rows per INSERT of --output sql")
+    app.add_option("--batch", raw.words.database.batch, "Rows per INSERT of --output sql")
         ->type_name("N")
         ->capture_default_str();
-    app.add_flag("--append", raw.sqlOutput.append,
+    app.add_flag("--append", raw.words.database.append,
                  "With --output sqlite: add the rows to the table when the file has it");
-    app.add_flag("--replace", raw.sqlOutput.replace,
+    app.add_flag("--replace", raw.words.database.replace,
                  "With --output sqlite: drop and make the table anew when the file has it");
-    app.add_option("--age", raw.ages, "Ages the birth dates give on the --as-of date")
+    app.add_option("--age", raw.words.ages, "Ages the birth dates give on the --as-of date")
         ->type_name("MIN-MAX")
         ->capture_default_str();
-    app.add_option("--as-of", raw.asOf,
+    app.add_option("--as-of", raw.words.asOf,
                    "Date on which the ages hold (default: today; set it for reproducible runs)")
         ->type_name("YYYY-MM-DD");
-    app.add_option("--csv-delimiter", raw.csvDelimiter,
+    app.add_option("--csv-delimiter", raw.words.csvDelimiter,
                    "Field delimiter of --output csv: one character, e.g. ';' or \\t for a tab")
         ->type_name("C")
         ->capture_default_str();
-    app.add_flag("--csv-bom", raw.csvByteOrderMark,
+    app.add_flag("--csv-bom", raw.words.csvByteOrderMark,
                  "Start --output csv with a UTF-8 byte order mark, for spreadsheets that want one");
-    app.add_option("--schema", raw.schema,
+    app.add_option("--schema", raw.words.schema,
                    "Write the related tables of a YAML schema file (see the manual)")
         ->option_text("FILE");
-    app.add_option("--count-scale", raw.countScale,
+    app.add_option("--count-scale", raw.words.countScale,
                    "Multiply every --schema table's count by X (0.001, 10, ...)")
         ->option_text("X");
     app.add_flag("--quiet", raw.quiet, "No progress line and no notes on standard error");
@@ -293,7 +259,7 @@ void Declare(CLI::App& app, TRawOptions& raw) {
                CategoriesAccepted() +
                ".\n\"English\" names are the \"Welsh\" "
                "rows, as in the window.\nCountries: " +
-               Joined(CountryNames()) +
+               engine::CountriesListed() +
                ".\nExit status: 0 done (also when a reader such as `head` stops reading);\n"
                "1 the database or the output failed, --unique found too few names, or a\n"
                "  country's numbers cannot keep a --unique-fields field unique;\n"
@@ -309,65 +275,40 @@ void Declare(CLI::App& app, TRawOptions& raw) {
     }
 }
 
-void SetAges(engine::TPeopleFilter& people, const TRawOptions& raw) {
-    people.ages = engine::AgeRangeOf(raw.ages);
-    people.asOf = engine::AsOfDateOf(raw.asOf);
-}
-
-void SetDatabaseOutput(engine::TOutputRequest& output, const TRawOptions& raw) {
-    engine::SetDatabaseOutput(output, raw.sqlOutput);
-    if (output.format == TOutputFormat::Sqlite && output.path.empty())
-        throw TUsageError("--output sqlite writes into a database file; name it with -o FILE");
-}
-
-// The columns the run writes.
-std::vector<engine::TColumn> WrittenColumns(const TOptions& options) {
-    return options.columns.empty() ? engine::DefaultColumns(options.output.format, options.contact,
-                                                            options.identityFields)
-                                   : options.columns;
-}
-
 // A schema says which people and columns each table has, and how many rows.
 void RefuseIdleSchemaOptions(const TOptions& options, const TRawOptions& raw) {
     static const std::vector<std::string_view> Used = {
         "--schema",   "--count-scale", "--seed",     "--as-of", "--output", "-o",
         "--database", "--quiet",       "--progress", "--shard", "--threads"};
-    const std::vector<std::pair<std::string_view, TOutputFormat>> ForFormat = {
-        {"--dialect", TOutputFormat::Sql},       {"--batch", TOutputFormat::Sql},
-        {"--append", TOutputFormat::Sqlite},     {"--replace", TOutputFormat::Sqlite},
-        {"--csv-delimiter", TOutputFormat::Csv}, {"--csv-bom", TOutputFormat::Csv}};
-    for (const std::string& option : raw.given) {
+    // A schema names its tables and creates them.
+    static const std::vector<std::string_view> Tables = {"--table", "--create-table"};
+    const engine::TFormatEntry& chosen = *options.request.output.format;
+    for (const std::string& option : raw.words.given) {
         if (std::find(Used.begin(), Used.end(), option) != Used.end())
             continue;
-        const auto format = std::find_if(ForFormat.begin(), ForFormat.end(),
-                                         [&](const auto& entry) { return entry.first == option; });
-        if (format == ForFormat.end())
+        const std::string_view word = std::string_view(option).substr(2);
+        const bool formatOption =
+            std::find(Tables.begin(), Tables.end(), option) == Tables.end() &&
+            std::any_of(engine::Formats().begin(), engine::Formats().end(),
+                        [&](const engine::TFormatEntry* format) { return format->Reads(word); });
+        if (!formatOption)
             throw TUsageError(option + " changes nothing with --schema, whose file says what "
                                        "each table holds; leave it out");
-        if (format->second != options.output.format)
-            throw TUsageError(option + " changes nothing with --output " + raw.format +
+        if (!chosen.Reads(word))
+            throw TUsageError(option + " changes nothing with --output " + raw.words.format +
                               "; leave it out");
     }
     if (raw.quiet && raw.progress)
         throw TUsageError("--quiet and --progress exclude each other; choose one");
 }
 
-double CountScaleOf(const std::string& text) {
-    char* end = nullptr;
-    const double scale = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(scale > 0) || !(scale <= 1e12))
-        throw TUsageError("--count-scale \"" + text +
-                          "\" is not a number above 0 (such as 0.01, 1 or 100)");
-    return scale;
-}
-
 // Options that would change nothing in this run are refused, so that no one
 // believes they did.
 void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
-    if (raw.Gave("-o") && raw.outputFile.empty())
+    if (raw.Gave("-o") && raw.words.path.empty())
         throw TUsageError("-o \"\" names no file; leave -o out to write to standard output");
     if (options.listing != TListing::None) {
-        for (const std::string& option : raw.given) {
+        for (const std::string& option : raw.words.given) {
             if (option != "--list" && option != "--database" && option != "-o" &&
                 option != "--quiet")
                 throw TUsageError(option + " changes nothing with --list, which prints what the "
@@ -375,61 +316,27 @@ void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
         }
         return;
     }
-    if (!options.schema.empty())
+    if (!options.request.schema.empty())
         return RefuseIdleSchemaOptions(options, raw);
     if (raw.Gave("--count-scale"))
         throw TUsageError("--count-scale multiplies the counts of a --schema file's tables; "
                           "give --schema FILE or leave it out");
-    engine::RefuseIdleOptions({options.output.format, WrittenColumns(options),
-                               !options.columns.empty(), !options.people.country.empty(),
-                               raw.given});
+    engine::RefuseIdleRequest(options.request, raw.words, engine::TSpelling::CommandLine);
     if (raw.quiet && raw.progress)
         throw TUsageError("--quiet and --progress exclude each other; choose one");
 }
 
 TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
-    options.nameLayout = WordValue(NameFormats, raw.nameFormat, "--name-format");
-    options.people.gender = WordValue(Genders, raw.gender, "--gender");
-    options.people.categories = engine::CategoryCaptionsOf(raw.categories);
-    options.contact = WordValue(InformationKinds, raw.info, "--info");
-    options.people.country = engine::CountryOf(raw.country);
-
-    options.count = WholeNumber(raw.count, "--count", CountAccepted, 1);
-    if (!raw.seed.empty())
-        options.seed = WholeNumber(raw.seed, "--seed", SeedAccepted, 0);
-    options.unique = raw.unique;
-    const engine::TFormatWord format = WordValue(Formats, raw.format, "--output");
-    options.output.format = format.format;
-    options.output.jsonLayout = format.layout;
-    options.output.path = raw.outputFile;
+    options.request = engine::ReadRequest(raw.words, engine::TSpelling::CommandLine);
     options.database = raw.database;
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
-    options.identityFields = engine::IdentityFieldsOf(raw.wholeIdentity, raw.identityFields);
-    options.syntheticIds = raw.syntheticIds;
-    options.uniqueFields = engine::UniqueFieldsOf(raw.uniqueFields);
-    SetAges(options.people, raw);
-    if (!raw.threads.empty())
-        options.threads =
-            static_cast<unsigned>(WholeNumber(raw.threads, "--threads", ThreadsAccepted, 1, 1024));
-    if (!raw.shard.empty())
-        SetShard(options, raw.shard);
-    if (raw.columns)
-        options.columns = engine::ColumnsOf(*raw.columns, options.output.format);
-    SetDatabaseOutput(options.output, raw);
-    options.output.csv.delimiter = engine::CsvDelimiterOf(raw.csvDelimiter);
-    options.output.csv.byteOrderMark = raw.csvByteOrderMark;
     options.quiet = raw.quiet;
     options.forceProgress = raw.progress;
-    options.schema = raw.schema;
-    if (raw.Gave("--schema") && raw.schema.empty())
-        throw TUsageError("--schema \"\" names no file");
-    if (!raw.countScale.empty())
-        options.countScale = CountScaleOf(raw.countScale);
-    options.asOfGiven = raw.Gave("--as-of");
     RefuseIdleOptions(options, raw);
-    engine::RefuseUniqueFieldsNotWritten(options.uniqueFields, WrittenColumns(options));
+    const engine::TRecordPlan& plan = options.request.plan;
+    engine::RefuseUniqueFieldsNotWritten(plan.uniqueFields, plan.columns);
     return options;
 }
 
@@ -461,7 +368,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
         RejectLeftOver(app, app.remaining());
     for (const CLI::Option* option : app.get_options()) {
         if (option->count() > 0)
-            raw.given.push_back(option->get_name());
+            raw.words.given.push_back(option->get_name());
     }
     return {Interpret(raw), std::nullopt};
 }

@@ -1,54 +1,25 @@
 #pragma once
 
-#include "engine/Columns.h"
-#include "engine/Errors.h"
-#include "engine/Fields.h"
-#include "engine/Plan.h"
-#include "engine/Settings.h"
-#include "engine/WriteRun.h"
+#include "engine/model/Errors.h"
+#include "engine/request/Request.h"
 
-#include <cstdint>
 #include <optional>
 #include <string>
-#include <vector>
 
 namespace tavrinel::cli {
 
-using engine::TOutputFormat;
 enum class TListing { None, Categories, Countries };
 
-// Everything a run of tavrinel-generate was asked to do, in the engine's terms.
+// Everything a run of tavrinel-generate was asked to do: the request the
+// engine runs, and what only the command line has.
 struct TOptions {
-    // Categories keep the window's spelling of their captions.
-    engine::TPeopleFilter people;
-    engine::TNameLayout nameLayout = engine::TNameLayout::Full;
-    engine::TContactLines contact;
-    std::uint64_t count = 1;
-    std::optional<std::uint64_t> seed;
-    bool unique = false;
-    // The format and the file (empty: standard output), SQL's settings.
-    engine::TOutputRequest output;
+    engine::TRequest request;
     std::string database; // empty: the usual places
     TListing listing = TListing::None;
-    // The opt-in fields of --with and --identity, in the order records carry them.
-    std::vector<engine::TField> identityFields;
-    bool syntheticIds = false;
-    engine::TUniqueFields uniqueFields;
-    // What --columns chose, in order; empty for the usual columns.
-    std::vector<engine::TColumn> columns;
-    // 0: one thread per core.
-    unsigned threads = 0;
     // No notes and no progress line; or a progress line even where standard
     // error is not a terminal.
     bool quiet = false;
     bool forceProgress = false;
-    std::uint64_t shard = 1;
-    std::uint64_t shards = 1;
-    // A schema file's tables instead of one table of people; its seed and
-    // as-of date stand where --seed and --as-of are not given.
-    std::string schema;
-    double countScale = 1;
-    bool asOfGiven = false;
 };
 
 // A command line the program cannot follow. The message is the one line the

@@ -1,5 +1,5 @@
 #include "cli/Generate.h"
-#include "engine/OutputFile.h"
+#include "engine/output/OutputFile.h"
 
 #include <cstdio>
 

@@ -3,7 +3,7 @@
 #include "DatabaseFile.h"
 #include "DerivedTables.h"
 #include "SourceError.h"
-#include "store/Schema.h"
+#include "store/DatabaseTables.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "DerivedTables.h"
 
 #include "DatabaseFile.h"
-#include "generation/PhoneNumbers.h"
-#include "generation/Transliteration.h"
-#include "store/Schema.h"
+#include "identity/PhoneNumbers.h"
+#include "identity/Transliteration.h"
+#include "store/DatabaseTables.h"
 
 #include <QStringList>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Selection.h"
-#include "store/Schema.h"
+#include "store/DatabaseTables.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,13 +5,12 @@
 
 #include "PythonValues.h"
 #include "SchemaTables.h"
-#include "ValueRun.h"
-#include "engine/Errors.h"
-#include "engine/NamesDatabase.h"
-#include "engine/OutputFile.h"
-#include "engine/Schema.h"
-#include "engine/SqlDialect.h"
-#include "generation/Identity.h"
+#include "ValueRecords.h"
+#include "engine/formats/SqlDialect.h"
+#include "engine/model/Calendar.h"
+#include "engine/model/Errors.h"
+#include "engine/output/OutputFile.h"
+#include "engine/schema/Schema.h"
 #include "store/Errors.h"
 #include "store/SQLConnection.h"
 
@@ -38,8 +37,15 @@ template <typename T> void Read(const py::dict& options, const char* key, T& int
         into = options[key].cast<T>();
 }
 
-TCallWords WordsOf(const py::dict& options) {
-    TCallWords words;
+// A call's keyword arguments as the request's words; the Generator's seed
+// and as-of date are every call's.
+engine::TRequestWords WordsOf(const py::dict& options, std::uint64_t seed,
+                              const std::string& asOf) {
+    engine::TRequestWords words;
+    words.seed = std::to_string(seed);
+    words.asOf = asOf;
+    // Records as values; write() names its output.
+    words.format = "jsonl";
     Read(options, "n", words.count);
     Read(options, "name_format", words.nameFormat);
     Read(options, "gender", words.gender);
@@ -63,9 +69,14 @@ TCallWords WordsOf(const py::dict& options) {
     Read(options, "batch", words.database.batch);
     Read(options, "append", words.database.append);
     Read(options, "replace", words.database.replace);
-    if (options.contains("csv_delimiter") && !options["csv_delimiter"].is_none())
+    // Every keyword comes with its default: only these say whether they were given.
+    if (options.contains("csv_delimiter") && !options["csv_delimiter"].is_none()) {
         words.csvDelimiter = options["csv_delimiter"].cast<std::string>();
+        words.given.push_back("csv_delimiter");
+    }
     Read(options, "csv_bom", words.csvByteOrderMark);
+    if (words.csvByteOrderMark)
+        words.given.push_back("csv_bom");
     return words;
 }
 
@@ -104,14 +115,14 @@ template <typename TWork> auto Raising(TWork&& work) {
 }
 
 // Makes the engine's run without the GIL: reading the rows takes a moment.
-std::unique_ptr<TValueRun> MakeRun(const TGeneratorSettings& settings, TCall call) {
-    std::unique_ptr<TValueRun> run;
-    WithoutGil([&] { run = std::make_unique<TValueRun>(settings, std::move(call)); });
+std::unique_ptr<TValueRecords> MakeRun(const engine::TDatabaseChoice& database, TPeopleCall call) {
+    std::unique_ptr<TValueRecords> run;
+    WithoutGil([&] { run = std::make_unique<TValueRecords>(database, std::move(call)); });
     return run;
 }
 
 // Records [first, last) of `run` as a list of dicts.
-py::list Dicts(const TValueRun& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
+py::list Dicts(const TValueRecords& run, TDictMaker& dicts, std::uint64_t first, std::uint64_t last,
                bool useThreads = true) {
     py::list records;
     auto take = [&](const engine::TBlock& block) {
@@ -127,7 +138,7 @@ class TRecordBlocks {
 public:
     static constexpr std::uint64_t BlockRecords = 8192;
 
-    TRecordBlocks(std::unique_ptr<TValueRun> run, std::uint64_t first, std::uint64_t last)
+    TRecordBlocks(std::unique_ptr<TValueRecords> run, std::uint64_t first, std::uint64_t last)
         : run_(std::move(run)), dicts_(run_->Columns()), next_(first), last_(last) {}
 
     py::list Next() {
@@ -140,7 +151,7 @@ public:
     }
 
 private:
-    std::unique_ptr<TValueRun> run_;
+    std::unique_ptr<TValueRecords> run_;
     TDictMaker dicts_;
     std::uint64_t next_;
     std::uint64_t last_;
@@ -148,58 +159,48 @@ private:
 
 class TGenerator {
 public:
-    TGenerator(const std::string& database, const std::string& searched, std::uint64_t seed,
-               const std::string& asOf) {
-        settings_.databasePath = database;
-        settings_.searched = searched;
-        settings_.seed = seed;
-        settings_.asOf = engine::AsOfDateOf(asOf, engine::TSpelling::Keyword);
-        WithoutGil([&] {
-            try {
-                TSQLConnection connection(QString::fromStdString(database),
-                                          TSQLConnection::TAccess::ReadOnly);
-                connection.Open();
-                engine::RequireNamesDatabase(
-                    connection, database,
-                    searched.empty() ? "" : "; name one with database=\"PATH\"");
-            } catch (const EDatabaseError& error) {
-                RethrowDatabaseError(settings_, error);
-            }
-        });
+    TGenerator(const std::string& database, bool named, const std::string& searched,
+               std::optional<std::uint64_t> seed, const std::string& asOf)
+        : database_{database, named, searched}, seed_(seed ? *seed : engine::FreshSeed()),
+          asOf_(engine::AsOfDateOf(asOf, engine::TSpelling::Keyword)),
+          asOfText_(engine::IsoDate(asOf_)) {
+        // A database that cannot serve says so when the Generator is made.
+        WithoutGil(
+            [&] { const engine::TNamesDatabase check(database_, engine::TSpelling::Keyword); });
     }
 
-    std::uint64_t Seed() const { return settings_.seed; }
-    std::string AsOf() const { return settings_.asOf.toString(Qt::ISODate).toStdString(); }
-    const std::string& Database() const { return settings_.databasePath; }
+    std::uint64_t Seed() const { return seed_; }
+    std::string AsOf() const { return asOfText_; }
+    const std::string& Database() const { return database_.path; }
 
     py::list Records(const py::dict& options) {
-        const TCall call = CallOf(WordsOf(options), settings_);
-        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        const TPeopleCall call = CallOf(options);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         TDictMaker dicts(run->Columns());
         return Dicts(*run, dicts, call.stretch.first, call.stretch.last);
     }
 
     TRecordBlocks Blocks(const py::dict& options) {
-        const TCall call = CallOf(WordsOf(options), settings_);
+        const TPeopleCall call = CallOf(options);
         const engine::TStretch stretch = call.stretch;
-        return TRecordBlocks(MakeRun(settings_, call), stretch.first, stretch.last);
+        return TRecordBlocks(MakeRun(database_, call), stretch.first, stretch.last);
     }
 
     py::object Record(std::uint64_t index, const py::dict& options) {
-        const TCall call = CallOf(WordsOf(options), settings_);
+        const TPeopleCall call = CallOf(options);
         if (index >= call.plan.count)
             throw engine::TUsageError("index " + std::to_string(index) +
                                       " is not below n, the number of records of the run (" +
                                       std::to_string(call.plan.count) + ")");
-        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         TDictMaker dicts(run->Columns());
         const py::list records = Dicts(*run, dicts, index, index + 1, false);
         return records[0];
     }
 
     py::object Columns(const py::dict& options, const py::function& newObjectArray) {
-        const TCall call = CallOf(WordsOf(options), settings_);
-        const std::unique_ptr<TValueRun> run = MakeRun(settings_, call);
+        const TPeopleCall call = CallOf(options);
+        const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
         const std::uint64_t records = call.stretch.last - call.stretch.first;
         TColumnMaker columns =
             Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });
@@ -216,12 +217,15 @@ public:
     }
 
     void Write(const std::string& path, const py::dict& options) {
-        TCall call = CallOf(WordsOf(options), settings_);
-        call.output.path = path;
         if (path.empty())
             throw engine::TUsageError("path \"\" is not a file name");
+        engine::TRequestWords words = WordsOf(options, seed_, asOfText_);
+        words.format = "text";
+        Read(options, "output", words.format);
+        words.path = path;
+        const engine::TRequest request = engine::RequestOf(words, engine::TSpelling::Keyword);
         WithoutGil([&] {
-            WriteCall(settings_, call, [] {
+            WriteRequest(database_, request, [] {
                 const py::gil_scoped_acquire gil;
                 StopWhenAsked();
             });
@@ -229,7 +233,15 @@ public:
     }
 
 private:
-    TGeneratorSettings settings_;
+    TPeopleCall CallOf(const py::dict& options) const {
+        return PeopleCallOf(
+            engine::RequestOf(WordsOf(options, seed_, asOfText_), engine::TSpelling::Keyword));
+    }
+
+    engine::TDatabaseChoice database_;
+    std::uint64_t seed_;
+    QDate asOf_;
+    std::string asOfText_;
 };
 
 } // namespace
@@ -250,21 +262,18 @@ PYBIND11_MODULE(_tavrinel, module) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
-        } catch (const engine::TUsageError& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TSchemaError& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TRequestRefused& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TOutputRefused& error) {
-            PyErr_SetString(PyExc_ValueError, error.what());
-        } catch (const engine::TRunError& error) {
-            PyErr_SetString(databaseError.ptr(), error.what());
-        } catch (const EDatabaseError& error) {
-            PyErr_SetString(databaseError.ptr(), error.what());
-        } catch (const engine::TExitError& error) {
-            // Creating, writing or committing an output file.
-            PyErr_SetString(PyExc_OSError, error.what());
+        } catch (const TavrinelError& error) {
+            // A request it cannot follow (exit status 2 on the command line)
+            // is a bad argument; creating or writing an output file, or
+            // writing a value as SQL, an OSError; the rest is the names
+            // database failing to serve the run.
+            const bool output = dynamic_cast<const engine::TOutputError*>(&error) ||
+                                dynamic_cast<const engine::TSqlError*>(&error) ||
+                                dynamic_cast<const engine::TReaderGone*>(&error);
+            PyObject* type = error.Status() == 2 ? PyExc_ValueError
+                             : output            ? PyExc_OSError
+                                                 : databaseError.ptr();
+            PyErr_SetString(type, error.what());
         }
     });
 
@@ -273,8 +282,10 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("__next__", &TRecordBlocks::Next);
 
     py::class_<TGenerator>(module, "Engine")
-        .def(py::init<const std::string&, const std::string&, std::uint64_t, const std::string&>(),
-             py::arg("database"), py::arg("searched"), py::arg("seed"), py::arg("as_of"))
+        .def(py::init<const std::string&, bool, const std::string&, std::optional<std::uint64_t>,
+                      const std::string&>(),
+             py::arg("database"), py::arg("named"), py::arg("searched"), py::arg("seed"),
+             py::arg("as_of"))
         .def_property_readonly("seed", &TGenerator::Seed)
         .def_property_readonly("as_of", &TGenerator::AsOf)
         .def_property_readonly("database", &TGenerator::Database)

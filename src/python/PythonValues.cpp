@@ -1,5 +1,7 @@
 #include "PythonValues.h"
 
+#include "engine/model/Calendar.h"
+
 #include <charconv>
 #include <climits>
 #include <cstring>
@@ -23,32 +25,6 @@ PyObject* Raised(PyObject* object) {
     if (!object)
         throw TPythonRaised{};
     return object;
-}
-
-bool Digits(std::string_view text, int& value) {
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    return error == std::errc() && end == text.data() + text.size();
-}
-
-struct TYmd {
-    int year = 0, month = 0, day = 0;
-};
-
-// "YYYY-MM-DD", as the engine writes birth dates.
-bool ParseDate(std::string_view text, TYmd& date) {
-    return text.size() == 10 && text[4] == '-' && text[7] == '-' &&
-           Digits(text.substr(0, 4), date.year) && Digits(text.substr(5, 2), date.month) &&
-           Digits(text.substr(8, 2), date.day);
-}
-
-// Days since 1970-01-01 in the proleptic Gregorian calendar.
-std::int64_t DaysOf(const TYmd& date) {
-    const int year = date.year - (date.month <= 2);
-    const int era = (year >= 0 ? year : year - 399) / 400;
-    const int yearOfEra = year - era * 400;
-    const int dayOfYear = (153 * (date.month + (date.month > 2 ? -3 : 9)) + 2) / 5 + date.day - 1;
-    const int dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-    return std::int64_t(era) * 146097 + dayOfEra - 719468;
 }
 
 // A short-key hash, eight bytes at a time.
@@ -84,8 +60,10 @@ void ImportDateTime() {
 TValueKind KindOf(engine::TField field) {
     if (field == engine::TField::Birthdate)
         return TValueKind::Date;
-    return engine::InfoOf(field).json == engine::TJsonType::Number ? TValueKind::Number
-                                                                   : TValueKind::Text;
+    const engine::TColumnType type = engine::InfoOf(field).sql;
+    return type == engine::TColumnType::Integer || type == engine::TColumnType::BigInteger
+               ? TValueKind::Number
+               : TValueKind::Text;
 }
 
 TValueCache::TValueCache(TValueKind kind) : kind_(kind), sharing_(kind != TValueKind::Number) {
@@ -116,9 +94,8 @@ PyObject* TValueCache::MakeNew(std::string_view value) const {
         break;
     }
     case TValueKind::Date: {
-        TYmd date;
-        if (ParseDate(value, date))
-            return Raised(PyDate_FromDate(date.year, date.month, date.day));
+        if (const std::optional<engine::TCivilDate> date = engine::WrittenDate(value))
+            return Raised(PyDate_FromDate(static_cast<int>(date->year), date->month, date->day));
         break;
     }
     case TValueKind::Text:
@@ -142,9 +119,10 @@ void TValueCache::Grow() {
 }
 
 std::uint32_t TValueCache::KeyOf(std::string_view value) const {
-    TYmd date;
-    if (kind_ == TValueKind::Date && ParseDate(value, date))
-        return std::uint32_t(date.year * 10000 + date.month * 100 + date.day);
+    if (kind_ != TValueKind::Date)
+        return NoKey;
+    if (const std::optional<engine::TCivilDate> date = engine::WrittenDate(value))
+        return std::uint32_t(date->year * 10000 + date->month * 100 + date->day);
     return NoKey;
 }
 
@@ -335,9 +313,9 @@ void TColumnMaker::Append(const engine::TBlock& block) {
                 break;
             case TValueKind::Date:
                 for (std::size_t record = 0; record < records; ++record) {
-                    TYmd date;
-                    numbers_[column].push_back(ParseDate(values[record], date) ? DaysOf(date)
-                                                                               : MissingDate);
+                    const std::optional<engine::TCivilDate> date =
+                        engine::WrittenDate(values[record]);
+                    numbers_[column].push_back(date ? engine::DaysOf(*date) : MissingDate);
                 }
                 break;
             }

@@ -4,8 +4,8 @@
 // (whole numbers as int, birth dates as datetime.date, a missing value as
 // None), made from the values the engine hands over block by block.
 
-#include "engine/Fields.h"
-#include "engine/OrderedWriter.h"
+#include "engine/model/Fields.h"
+#include "engine/output/OrderedWriter.h"
 
 #include <Python.h>
 #include <algorithm>

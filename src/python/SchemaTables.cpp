@@ -1,20 +1,16 @@
 #include "SchemaTables.h"
 
 #include "PythonValues.h"
-#include "ValueRun.h"
-#include "engine/NamesDatabase.h"
-#include "engine/SchemaFile.h"
-#include "engine/SchemaRun.h"
-#include "engine/Settings.h"
-#include "store/Errors.h"
-#include "store/SQLConnection.h"
+#include "ValueRecords.h"
+#include "engine/model/Calendar.h"
+#include "engine/schema/SchemaFile.h"
+#include "engine/schema/SchemaRows.h"
 
-#include <charconv>
 #include <datetime.h>
 #include <memory>
 #include <optional>
 #include <pybind11/stl.h>
-#include <random>
+#include <variant>
 
 namespace py = pybind11;
 
@@ -24,11 +20,7 @@ namespace {
 
 using engine::TColumnType;
 
-std::int64_t Digits(std::string_view text, std::size_t at, std::size_t count) {
-    std::int64_t value = 0;
-    std::from_chars(text.data() + at, text.data() + at + count, value);
-    return value;
-}
+using engine::DigitsValue;
 
 // One value as Python types it: int, decimal.Decimal, datetime.date,
 // datetime.datetime or str. A new reference.
@@ -36,18 +28,19 @@ PyObject* ValueObject(TColumnType type, std::string_view text, PyObject* decimal
     switch (type) {
     case TColumnType::Integer:
     case TColumnType::BigInteger:
-        return PyLong_FromLongLong(Digits(text, 0, text.size()));
+        return PyLong_FromLongLong(DigitsValue(text, 0, text.size()));
     case TColumnType::Decimal:
         return PyObject_CallOneArg(
             decimal,
             TRef(PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict")).Get());
     case TColumnType::Date:
-        return PyDate_FromDate(int(Digits(text, 0, 4)), int(Digits(text, 5, 2)),
-                               int(Digits(text, 8, 2)));
+        return PyDate_FromDate(int(DigitsValue(text, 0, 4)), int(DigitsValue(text, 5, 2)),
+                               int(DigitsValue(text, 8, 2)));
     case TColumnType::Timestamp:
-        return PyDateTime_FromDateAndTime(int(Digits(text, 0, 4)), int(Digits(text, 5, 2)),
-                                          int(Digits(text, 8, 2)), int(Digits(text, 11, 2)),
-                                          int(Digits(text, 14, 2)), int(Digits(text, 17, 2)), 0);
+        return PyDateTime_FromDateAndTime(
+            int(DigitsValue(text, 0, 4)), int(DigitsValue(text, 5, 2)),
+            int(DigitsValue(text, 8, 2)), int(DigitsValue(text, 11, 2)),
+            int(DigitsValue(text, 14, 2)), int(DigitsValue(text, 17, 2)), 0);
     case TColumnType::Text:
     case TColumnType::Uuid:
         break;
@@ -58,41 +51,33 @@ PyObject* ValueObject(TColumnType type, std::string_view text, PyObject* decimal
 // A schema run held for Python; calls may make rows from several threads.
 class TSchemaEngine {
 public:
-    TSchemaEngine(const std::string& schemaPath, const std::string& database,
-                  const std::string& searched, std::optional<std::uint64_t> seed,
-                  const std::string& asOf, double countScale)
-        : schema_(engine::ReadSchemaFile(schemaPath)) {
-        if (!(countScale > 0) || !(countScale <= 1e12))
-            throw engine::TUsageError("count_scale \"" + std::to_string(countScale) +
-                                      "\" is not a number above 0 (such as 0.01, 1 or 100)");
-        settings_.databasePath = database;
-        settings_.searched = searched;
-        run_.seed = seed ? *seed : schema_.seed ? *schema_.seed : FreshSeed();
-        run_.asOf = !asOf.empty() || !schema_.asOf
-                        ? engine::AsOfDateOf(asOf, engine::TSpelling::Keyword)
-                        : *schema_.asOf;
-        run_.countScale = countScale;
-        try {
-            connection_ = std::make_unique<TSQLConnection>(QString::fromStdString(database),
-                                                           TSQLConnection::TAccess::ReadOnly);
-            engine::RequireNamesDatabase(*connection_, database,
-                                         searched.empty() ? "" : "; name one with database=");
-            shared_ = std::make_unique<engine::TSharedDatabase>(*connection_);
-            tables_ = std::make_unique<engine::TSchemaRun>(*shared_, schema_, run_, database);
-        } catch (const EDatabaseError& error) {
-            RethrowDatabaseError(settings_, error);
-        }
+    TSchemaEngine(const std::string& schemaPath, const engine::TDatabaseChoice& database,
+                  std::optional<std::uint64_t> seed, const std::string& asOf,
+                  const std::string& countScale) {
+        engine::TRequestWords words;
+        words.schema = schemaPath;
+        words.seed = seed ? std::to_string(*seed) : std::string();
+        words.asOf = asOf;
+        words.countScale = countScale;
+        job_ = std::get<engine::TSchemaJob>(
+            engine::ContentOf(engine::RequestOf(words, engine::TSpelling::Keyword)));
+        database_ = std::make_unique<engine::TNamesDatabase>(database, engine::TSpelling::Keyword);
+        shared_ = std::make_unique<engine::TSharedDatabase>(database_->Connection());
+        database_->Guarded([&] {
+            tables_ = std::make_unique<engine::TSchemaRows>(*shared_, job_.schema, job_.settings,
+                                                            database_->Path());
+        });
     }
 
-    std::uint64_t Seed() const { return run_.seed; }
-    std::string AsOf() const { return run_.asOf.toString(Qt::ISODate).toStdString(); }
+    std::uint64_t Seed() const { return job_.settings.seed; }
+    std::string AsOf() const { return job_.settings.asOf.toString(Qt::ISODate).toStdString(); }
 
     // (name, rows, column names) of each table, parents first.
     py::list Tables() const {
         py::list tables;
         for (const engine::TTableShape& table : tables_->Tables()) {
             py::list columns;
-            for (const engine::TSqlColumn& column : table.columns)
+            for (const engine::TTableColumn& column : table.columns)
                 columns.append(py::str(column.name));
             tables.append(py::make_tuple(table.name, table.count, columns));
         }
@@ -104,19 +89,15 @@ public:
         const engine::TTableShape& table = tables_->Tables().at(index);
         last = std::min(last, table.count);
         first = std::min(first, last);
-        engine::TRowBlock rows;
+        engine::TBlock rows;
         {
             const py::gil_scoped_release release;
             engine::TRowScratch scratch;
-            try {
-                tables_->Rows(index, first, last, rows, scratch);
-            } catch (const EDatabaseError& error) {
-                RethrowDatabaseError(settings_, error);
-            }
+            database_->Guarded([&] { tables_->Rows(index, first, last, rows, scratch); });
         }
         const py::object decimal = py::module_::import("decimal").attr("Decimal");
         std::vector<py::str> keys;
-        for (const engine::TSqlColumn& column : table.columns)
+        for (const engine::TTableColumn& column : table.columns)
             keys.emplace_back(column.name);
         py::list records(static_cast<std::size_t>(last - first));
         std::size_t at = 0;
@@ -142,17 +123,10 @@ public:
     }
 
 private:
-    static std::uint64_t FreshSeed() {
-        std::random_device device;
-        return std::uint64_t(device()) << 32 ^ device();
-    }
-
-    engine::TSchema schema_;
-    TGeneratorSettings settings_;
-    engine::TSchemaRunSettings run_;
-    std::unique_ptr<TSQLConnection> connection_;
+    engine::TSchemaJob job_;
+    std::unique_ptr<engine::TNamesDatabase> database_;
     std::unique_ptr<engine::TSharedDatabase> shared_;
-    std::unique_ptr<engine::TSchemaRun> tables_;
+    std::unique_ptr<engine::TSchemaRows> tables_;
 };
 
 } // namespace
@@ -162,10 +136,15 @@ void BindSchema(py::module_& module) {
     if (!PyDateTimeAPI)
         throw py::error_already_set();
     py::class_<TSchemaEngine>(module, "SchemaEngine")
-        .def(py::init<const std::string&, const std::string&, const std::string&,
-                      std::optional<std::uint64_t>, const std::string&, double>(),
-             py::arg("schema"), py::arg("database"), py::arg("searched"), py::arg("seed"),
-             py::arg("as_of"), py::arg("count_scale"))
+        .def(py::init([](const std::string& schema, const std::string& database, bool named,
+                         const std::string& searched, std::optional<std::uint64_t> seed,
+                         const std::string& asOf, const std::string& countScale) {
+                 return std::make_unique<TSchemaEngine>(
+                     schema, engine::TDatabaseChoice{database, named, searched}, seed, asOf,
+                     countScale);
+             }),
+             py::arg("schema"), py::arg("database"), py::arg("named"), py::arg("searched"),
+             py::arg("seed"), py::arg("as_of"), py::arg("count_scale"))
         .def_property_readonly("seed", &TSchemaEngine::Seed)
         .def_property_readonly("as_of", &TSchemaEngine::AsOf)
         .def("tables", &TSchemaEngine::Tables)

@@ -2,15 +2,26 @@
 
 #include <QString>
 #include <stdexcept>
+#include <string>
 
 namespace tavrinel {
 
-// Every failure the user can see travels as an exception whose message is
-// exactly the text the error box shows (UTF-8 in what()).
+// Every failure the user can see travels as an exception of this kind: its
+// message is exactly the text the window's error box or the command line
+// shows (UTF-8 in what()), and its status the one a program exits with (1 a
+// run that could not go on, 2 a request it could not follow, 0 a run that
+// ends quietly).
 class TavrinelError : public std::runtime_error {
 public:
-    explicit TavrinelError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit TavrinelError(const std::string& message, int status = 1)
+        : std::runtime_error(message), status_(status) {}
+    explicit TavrinelError(const QString& message, int status = 1)
+        : TavrinelError(message.toStdString(), status) {}
     QString message() const { return QString::fromUtf8(what()); }
+    int Status() const { return status_; }
+
+private:
+    int status_;
 };
 
 // Raised by the names database layer: SQLite's own text, or "Field '%s' not found".

@@ -1,7 +1,8 @@
 #include "GenerateRun.h"
 #include "OutputRecords.h"
-#include "generation/Identity.h"
-#include "generation/PhoneNumbers.h"
+#include "engine/model/Calendar.h"
+#include "identity/Identity.h"
+#include "identity/PhoneNumbers.h"
 #include "support/Fixtures.h"
 
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
+using tavrinel::engine::ParseIsoDate;
 
 namespace {
 

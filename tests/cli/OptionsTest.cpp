@@ -17,18 +17,32 @@ TOptions Parse(std::vector<std::string> arguments) {
     return ParseCommandLine(static_cast<int>(argv.size()), argv.data()).options;
 }
 
+// Whether the run writes a column of `field`.
+bool Writes(const TOptions& options, engine::TField field) {
+    for (const engine::TColumn& column : options.request.plan.columns)
+        if (column.field == field)
+            return true;
+    return false;
+}
+
+std::string_view FormatWord(const TOptions& options) {
+    return options.request.output.format->word;
+}
+
 TEST(OptionsTest, DefaultsAreTheFullNameOfEitherGenderFromAllCategories) {
     const TOptions options = Parse({});
-    EXPECT_EQ(options.nameLayout, engine::TNameLayout::Full);
-    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Either);
-    EXPECT_TRUE(options.people.categories.empty());
-    EXPECT_FALSE(options.contact.address || options.contact.telephone);
-    EXPECT_TRUE(options.people.country.empty());
-    EXPECT_EQ(options.count, 1u);
-    EXPECT_FALSE(options.seed.has_value());
-    EXPECT_FALSE(options.unique);
-    EXPECT_EQ(options.output.format, TOutputFormat::Text);
-    EXPECT_TRUE(options.output.path.empty());
+    const engine::TRecordPlan& plan = options.request.plan;
+    EXPECT_EQ(plan.nameFormat, TNameFormat::FirstAndLast);
+    EXPECT_EQ(plan.people.gender, TGender::Either);
+    EXPECT_TRUE(plan.people.categories.empty());
+    EXPECT_FALSE(Writes(options, engine::TField::AddressBlock) ||
+                 Writes(options, engine::TField::TelephoneBlock));
+    EXPECT_TRUE(plan.people.country.empty());
+    EXPECT_EQ(plan.count, 1u);
+    EXPECT_FALSE(options.request.seed.has_value());
+    EXPECT_FALSE(plan.unique);
+    EXPECT_EQ(FormatWord(options), "text");
+    EXPECT_TRUE(options.request.output.path.empty());
     EXPECT_TRUE(options.database.empty());
     EXPECT_EQ(options.listing, TListing::None);
 }
@@ -41,39 +55,39 @@ TEST(OptionsTest, ChoicesMatchLetterCaseBlindAndKeepTheWindowsSpelling) {
                "--count",    "10000",         "--seed",        "18446744073709551615",
                "--unique",   "--output",      "JSONL",         "-o",
                "out.jsonl",  "--database",    "names.sqlite"});
-    EXPECT_EQ(options.people.categories, std::vector<std::string>({"Polish", "Czech", "English"}));
-    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Female);
-    EXPECT_EQ(options.nameLayout, engine::TNameLayout::FirstInitialLast);
-    EXPECT_FALSE(options.contact.address);
-    EXPECT_TRUE(options.contact.telephone);
-    EXPECT_EQ(options.people.country, "United Kingdom");
-    EXPECT_EQ(options.count, 10000u);
-    EXPECT_EQ(options.seed, 18446744073709551615u);
-    EXPECT_TRUE(options.unique);
-    EXPECT_EQ(options.output.format, TOutputFormat::Json);
-    EXPECT_EQ(options.output.jsonLayout, engine::TJsonLayout::Lines);
-    EXPECT_EQ(options.output.path, "out.jsonl");
+    const engine::TRecordPlan& plan = options.request.plan;
+    EXPECT_EQ(plan.people.categories, std::vector<std::string>({"Polish", "Czech", "English"}));
+    EXPECT_EQ(plan.people.gender, TGender::Female);
+    EXPECT_EQ(plan.nameFormat, TNameFormat::FirstInitialLast);
+    EXPECT_FALSE(Writes(options, engine::TField::Street));
+    EXPECT_TRUE(Writes(options, engine::TField::Telephone));
+    EXPECT_EQ(plan.people.country, "United Kingdom");
+    EXPECT_EQ(plan.count, 10000u);
+    EXPECT_EQ(options.request.seed, 18446744073709551615u);
+    EXPECT_TRUE(plan.unique);
+    EXPECT_EQ(FormatWord(options), "jsonl");
+    EXPECT_EQ(options.request.output.path, "out.jsonl");
     EXPECT_EQ(options.database, "names.sqlite");
 }
 
 TEST(OptionsTest, WordValuesMapToTheEnginesChoices) {
     const struct {
         std::vector<std::string> arguments;
-        engine::TNameLayout layout;
+        TNameFormat format;
         bool address;
         bool telephone;
     } cases[] = {
-        {{"--name-format", "first"}, engine::TNameLayout::First, false, false},
-        {{"--name-format", "last", "--info", "none"}, engine::TNameLayout::Last, false, false},
-        {{"--info", "address"}, engine::TNameLayout::Full, true, false},
-        {{"--info", "both"}, engine::TNameLayout::Full, true, true},
+        {{"--name-format", "first"}, TNameFormat::FirstName, false, false},
+        {{"--name-format", "last", "--info", "none"}, TNameFormat::LastName, false, false},
+        {{"--info", "address"}, TNameFormat::FirstAndLast, true, false},
+        {{"--info", "both"}, TNameFormat::FirstAndLast, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.arguments[1]);
         const TOptions options = Parse(c.arguments);
-        EXPECT_EQ(options.nameLayout, c.layout);
-        EXPECT_EQ(options.contact.address, c.address);
-        EXPECT_EQ(options.contact.telephone, c.telephone);
+        EXPECT_EQ(options.request.plan.nameFormat, c.format);
+        EXPECT_EQ(Writes(options, engine::TField::AddressBlock), c.address);
+        EXPECT_EQ(Writes(options, engine::TField::TelephoneBlock), c.telephone);
     }
 }
 
@@ -92,7 +106,7 @@ TEST(OptionsTest, DialectWordsNameTheEnginesDialectInAnyLetterCase) {
     for (auto c : cases) {
         const std::string shown = c.arguments.empty() ? "default" : c.arguments[1];
         c.arguments.insert(c.arguments.end(), {"--output", "sql"});
-        EXPECT_EQ(Parse(c.arguments).output.sql.dialect, c.dialect) << shown;
+        EXPECT_EQ(Parse(c.arguments).request.output.settings.sql.dialect, c.dialect) << shown;
     }
 }
 
@@ -103,15 +117,19 @@ TEST(OptionsTest, AnOptionGivenTwiceTakesItsLastValueAndListsAddUp) {
                "--gender", "female",     "-o",      "a.json",   "-o",     "b.json",   "--category",
                "Polish",   "--category", "Czech",   "--with",   "email",  "--with",   "age",
                "--info",   "address",    "--info",  "both"});
-    EXPECT_EQ(options.count, 2u);
-    EXPECT_EQ(options.seed, 2u);
-    EXPECT_EQ(options.output.format, TOutputFormat::Json);
-    EXPECT_EQ(options.people.gender, engine::TGenderFilter::Female);
-    EXPECT_EQ(options.output.path, "b.json");
-    EXPECT_TRUE(options.contact.address && options.contact.telephone);
-    EXPECT_EQ(options.people.categories, std::vector<std::string>({"Polish", "Czech"}));
-    EXPECT_EQ(options.identityFields,
-              std::vector<engine::TField>({engine::TField::Email, engine::TField::Age}));
+    const engine::TRecordPlan& plan = options.request.plan;
+    EXPECT_EQ(plan.count, 2u);
+    EXPECT_EQ(options.request.seed, 2u);
+    EXPECT_EQ(FormatWord(options), "json");
+    EXPECT_EQ(plan.people.gender, TGender::Female);
+    EXPECT_EQ(options.request.output.path, "b.json");
+    EXPECT_TRUE(Writes(options, engine::TField::Street) &&
+                Writes(options, engine::TField::Telephone));
+    EXPECT_EQ(plan.people.categories, std::vector<std::string>({"Polish", "Czech"}));
+    const std::vector<engine::TColumn>& columns = plan.columns;
+    ASSERT_GE(columns.size(), 2u);
+    EXPECT_EQ(columns[columns.size() - 2].field, engine::TField::Email);
+    EXPECT_EQ(columns.back().field, engine::TField::Age);
 }
 
 TEST(OptionsTest, CsvDelimiterTakesOneCharacterOrBackslashTForATab) {
@@ -121,10 +139,10 @@ TEST(OptionsTest, CsvDelimiterTakesOneCharacterOrBackslashTForATab) {
     } cases[] = {{";", ';'}, {",", ','}, {"|", '|'}, {"\\t", '\t'}, {"\t", '\t'}};
     for (const auto& c : cases) {
         const TOptions options = Parse({"--output", "csv", "--csv-delimiter", c.given});
-        EXPECT_EQ(options.output.csv.delimiter, c.delimiter) << c.given;
-        EXPECT_FALSE(options.output.csv.byteOrderMark);
+        EXPECT_EQ(options.request.output.settings.csv.delimiter, c.delimiter) << c.given;
+        EXPECT_FALSE(options.request.output.settings.csv.byteOrderMark);
     }
-    EXPECT_TRUE(Parse({"--output", "csv", "--csv-bom"}).output.csv.byteOrderMark);
+    EXPECT_TRUE(Parse({"--output", "csv", "--csv-bom"}).request.output.settings.csv.byteOrderMark);
 }
 
 TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAlternatives) {

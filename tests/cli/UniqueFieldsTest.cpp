@@ -1,7 +1,8 @@
 #include "GenerateRun.h"
 #include "OutputRecords.h"
-#include "generation/Identity.h"
-#include "generation/PhoneNumbers.h"
+#include "engine/model/Calendar.h"
+#include "identity/Identity.h"
+#include "identity/PhoneNumbers.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -12,6 +13,7 @@
 
 using namespace tavrinel;
 using namespace tavrinel::testing;
+using tavrinel::engine::ParseIsoDate;
 
 namespace {
 
@@ -33,8 +35,8 @@ TEST(UniqueFieldsTest, NoValueRepeatsAndEveryValueStillAgreesWithItsRecord) {
     const GenerateRun run = Bundled({"--identity", "--info", "both", "--output", "jsonl", "--count",
                                      "20000", "--seed", "3", "--unique-fields", EveryField});
     ASSERT_EQ(run.status, 0) << run.err;
-    const char* keys[] = {"email", "username", "national_id", "bank_account", "telephone",
-                          "phone_e164"};
+    const char* keys[] = {"email",        "username",  "national_id",
+                          "bank_account", "telephone", "phone_e164"};
     std::map<std::string, std::set<std::string>> seen;
     long ageSum = 0;
     int youngest = 200, oldest = -1;
@@ -43,7 +45,8 @@ TEST(UniqueFieldsTest, NoValueRepeatsAndEveryValueStillAgreesWithItsRecord) {
     for (const QJsonValue& value : records) {
         const QJsonObject record = value.toObject();
         for (const char* key : keys)
-            EXPECT_TRUE(seen[key].insert(Text(record, key)).second) << key << " " << Text(record, key);
+            EXPECT_TRUE(seen[key].insert(Text(record, key)).second)
+                << key << " " << Text(record, key);
         const std::string email = Text(record, "email");
         EXPECT_EQ(email.substr(0, email.find('@')), Text(record, "username"));
         const std::string region = Text(record, "country_code");
@@ -64,8 +67,8 @@ TEST(UniqueFieldsTest, NoValueRepeatsAndEveryValueStillAgreesWithItsRecord) {
 }
 
 TEST(UniqueFieldsTest, UniqueNameLinesKeepTheirOwnUserNames) {
-    const std::vector<std::string> base = {"--unique", "--with", "email,username", "--output",
-                                           "csv", "--count", "500", "--seed", "4"};
+    const std::vector<std::string> base = {
+        "--unique", "--with", "email,username", "--output", "csv", "--count", "500", "--seed", "4"};
     std::vector<std::string> both = base;
     both.insert(both.end(), {"--unique-fields", "email,username"});
     const GenerateRun plain = Bundled(base);

@@ -1,8 +1,8 @@
 #include "DatabaseRows.h"
 #include "databuild/BankSources.h"
 #include "databuild/SourceError.h"
-#include "generation/BankAccounts.h"
 #include "generation/Random.h"
+#include "identity/bank/BankAccounts.h"
 #include "support/Fixtures.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "DatabaseRows.h"
-#include "generation/PhoneNumbers.h"
-#include "generation/Transliteration.h"
+#include "identity/PhoneNumbers.h"
+#include "identity/Transliteration.h"
 
 #include <QMap>
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "DatabaseRows.h"
 #include "databuild/AddressSources.h"
-#include "generation/PhoneNumbers.h"
 #include "generation/Random.h"
+#include "identity/PhoneNumbers.h"
 
 #include <QMap>
 #include <QRegularExpression>

@@ -93,8 +93,10 @@ start_mariadb() {
         return 1
     fi
     local dir="$SERVERS_DIR/my"
-    as_server_user mkdir "$dir"
-    mariadb-install-db --no-defaults --user="$SERVERS_USER" --datadir="$dir/data" \
+    as_server_user mkdir "$dir" "$dir/tmp"
+    # A temporary folder of its own: servers that tests start side by side
+    # would otherwise share /tmp for their temporary tables.
+    mariadb-install-db --no-defaults --user="$SERVERS_USER" --datadir="$dir/data" --tmpdir="$dir/tmp" \
         --auth-root-authentication-method=normal --skip-test-db \
         >"$SERVERS_DIR/my-install.log" 2>&1 || {
         cat "$SERVERS_DIR/my-install.log" >&2
@@ -102,7 +104,7 @@ start_mariadb() {
     }
     local server=mariadbd
     command -v mariadbd >/dev/null || server=/usr/sbin/mariadbd
-    "$server" --no-defaults --datadir="$dir/data" --socket="$dir/socket" --skip-networking \
+    "$server" --no-defaults --datadir="$dir/data" --tmpdir="$dir/tmp" --socket="$dir/socket" --skip-networking \
         --user="$SERVERS_USER" --pid-file="$dir/server.pid" --log-error="$dir/server.log" \
         --innodb-flush-log-at-trx-commit=0 2>>"$dir/server.log" &
     MARIADB_PID=$!

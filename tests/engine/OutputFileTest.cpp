@@ -1,4 +1,4 @@
-#include "engine/OutputFile.h"
+#include "engine/output/OutputFile.h"
 
 #include <chrono>
 #include <csignal>

@@ -1,4 +1,4 @@
-#include "engine/SchemaFile.h"
+#include "engine/schema/SchemaFile.h"
 
 #include <gtest/gtest.h>
 
@@ -99,7 +99,7 @@ TEST(SchemaFileTest, ReadsEveryKindWithItsSettings) {
     ASSERT_EQ(schema.tables.size(), 2u);
     const TSchemaTable& table = schema.tables[1];
     EXPECT_EQ(table.count, 1007u);
-    EXPECT_EQ(table.people.gender, TGenderFilter::Female);
+    EXPECT_EQ(table.people.gender, tavrinel::TGender::Female);
     EXPECT_EQ(table.people.ages.min, 20);
     const TSchemaColumn& id = table.columns[0];
     ASSERT_EQ(id.pattern.size(), 3u);

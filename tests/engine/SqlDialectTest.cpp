@@ -1,6 +1,7 @@
-#include "engine/SqlDialect.h"
+#include "engine/formats/SqlDialect.h"
 
-#include "engine/Format.h"
+#include "engine/formats/Formats.h"
+#include "engine/model/Fields.h"
 #include "store/SqliteHandles.h"
 #include "support/ErrorOf.h"
 
@@ -55,29 +56,38 @@ TSqlSettings Settings(TSqlDialect dialect, std::string table = "people", bool cr
     return settings;
 }
 
+// The program's SQL format for a people table of these columns and rows.
+std::unique_ptr<TFormat> MakeSqlFormat(const std::vector<TColumn>& columns,
+                                       const TSqlSettings& settings, std::uint64_t count) {
+    return FormatNamed("sql")->make(PeopleTableShape(settings.table, count, columns),
+                                    {settings, {}, {}});
+}
+
 // The SQL of a whole run of `rows`, made by the program's SQL format and put
-// together as the engine puts a run together: the head, then each record as
-// its opening, every column's prefix, rendered value and suffix, and its
-// closing, then the tail.
+// together as the engine puts a run together: the script's head and the
+// table's, then each record as its opening, every column's prefix, rendered
+// value and suffix, and its closing, then the table's tail and the script's.
 std::string Load(const TSqlSettings& settings, const std::vector<TColumn>& columns,
                  const TRows& rows) {
+    const TFormatEntry& sql = *FormatNamed("sql");
+    const TTableShape table = PeopleTableShape(settings.table, rows.size(), columns);
     const std::unique_ptr<TFormat> format = MakeSqlFormat(columns, settings, rows.size());
-    std::string sql = format->Head();
+    std::string text = sql.StreamHead({table}, {settings, {}, {}}) + format->Head();
     for (std::uint64_t index = 0; index < rows.size(); ++index) {
-        format->OpenRecord(sql, index);
+        format->OpenRecord(text, index);
         for (std::size_t column = 0; column < columns.size(); ++column)
-            sql += format->Prefix(column) +
-                   format->Render(rows[index][column], InfoOf(columns[column].field)) +
-                   format->Suffix(column);
-        format->CloseRecord(sql, index);
+            text += std::string(format->Prefix(column)) +
+                    format->Render(rows[index][column], column) +
+                    std::string(format->Suffix(column));
+        format->CloseRecord(text, index);
     }
-    return sql + format->Tail();
+    return text + format->Tail() + sql.StreamTail({settings, {}, {}});
 }
 
 // One value of a field of text (given_name), a whole number (age) or a date
 // (birthdate), as the SQL format of `dialect` writes it.
 std::string Literal(TSqlDialect dialect, std::string_view value, TField field = TField::GivenName) {
-    return MakeSqlFormat({{field, "value"}}, Settings(dialect), 1)->Render(value, InfoOf(field));
+    return MakeSqlFormat({{field, "value"}}, Settings(dialect), 1)->Render(value, 0);
 }
 
 // A column of each SQL type.
@@ -202,17 +212,17 @@ TEST(SqlDialect, WritesTheSchemaTypesAndConstraints) {
     EXPECT_THROW(ValueLiteral(TSqlDialect::PostgreSql, TColumnType::Timestamp, "2026-01-02"),
                  TSqlError);
 
-    TSqlColumn id("id", TColumnType::BigInteger);
+    TTableColumn id("id", TColumnType::BigInteger);
     id.notNull = id.primaryKey = true;
-    TSqlColumn code("code", TColumnType::Text);
+    TTableColumn code("code", TColumnType::Text);
     code.unique = true;
-    TSqlColumn parent("parent", TColumnType::Text);
+    TTableColumn parent("parent", TColumnType::Text);
     parent.referencesTable = "parents";
     parent.referencesColumn = "code";
-    TSqlColumn amount("amount", TColumnType::Decimal);
+    TTableColumn amount("amount", TColumnType::Decimal);
     amount.precision = 20;
     amount.scale = 4;
-    const std::vector<TSqlColumn> columns = {id, code, parent, amount};
+    const std::vector<TTableColumn> columns = {id, code, parent, amount};
     EXPECT_EQ(CreateTable(TSqlDialect::MySql, "t", columns),
               "CREATE TABLE `t` (\n    `id` BIGINT NOT NULL,\n    `code` VARCHAR(255),\n"
               "    `parent` VARCHAR(255),\n    `amount` DECIMAL(20,4),\n    PRIMARY KEY (`id`),\n"

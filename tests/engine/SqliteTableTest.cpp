@@ -1,4 +1,4 @@
-#include "engine/SqliteTable.h"
+#include "engine/output/SqliteTable.h"
 
 #include "support/ErrorOf.h"
 
@@ -13,10 +13,10 @@ namespace {
 
 using tavrinel::testing::ErrorOf;
 
-const std::vector<TSqlColumn> PersonColumns = {{"given_name", TColumnType::Text},
-                                               {"surname", TColumnType::Text},
-                                               {"age", TColumnType::Integer},
-                                               {"birthdate", TColumnType::Date}};
+const std::vector<TTableColumn> PersonColumns = {{"given_name", TColumnType::Text},
+                                                 {"surname", TColumnType::Text},
+                                                 {"age", TColumnType::Integer},
+                                                 {"birthdate", TColumnType::Date}};
 
 class SqliteTableWriter : public ::testing::Test {
 protected:
@@ -24,7 +24,7 @@ protected:
 
     void Write(const std::vector<std::vector<std::string_view>>& rows,
                TExistingTable existing = TExistingTable::Refuse,
-               const std::vector<TSqlColumn>& columns = PersonColumns) {
+               const std::vector<TTableColumn>& columns = PersonColumns) {
         TSqliteTableWriter writer(Path(), "people", columns, existing);
         for (const auto& row : rows)
             writer.Insert(row);
@@ -79,15 +79,15 @@ TEST_F(SqliteTableWriter, StoresTextAgesAsIntegersAndDatesAsIsoText) {
 TEST_F(SqliteTableWriter, WritingIntoAFileThatHasTheTable) {
     using enum TExistingTable;
     const std::string ann = "text:Ann|text:Lee|int:30|text:1995-05-05";
-    const std::vector<TSqlColumn> reordered = {PersonColumns[3], PersonColumns[2], PersonColumns[1],
-                                               PersonColumns[0]};
-    const std::vector<TSqlColumn> names = {{"given_name", TColumnType::Text},
-                                           {"surname", TColumnType::Text}};
-    const std::vector<TSqlColumn> name = {{"name", TColumnType::Text}};
+    const std::vector<TTableColumn> reordered = {PersonColumns[3], PersonColumns[2],
+                                                 PersonColumns[1], PersonColumns[0]};
+    const std::vector<TTableColumn> names = {{"given_name", TColumnType::Text},
+                                             {"surname", TColumnType::Text}};
+    const std::vector<TTableColumn> name = {{"name", TColumnType::Text}};
     const struct {
         const char* what;
         TExistingTable existing;
-        std::vector<TSqlColumn> columns;
+        std::vector<TTableColumn> columns;
         std::vector<std::vector<std::string_view>> rows;
         std::string shownPath;
         std::string error;

@@ -118,7 +118,9 @@ function(_tavrinel_write_layer_links_now file)
         endif()
         _tavrinel_link_reach(reach "${target}")
         _tavrinel_target_sources(sources "${target}")
+        get_target_property(type "${target}" TYPE)
         string(APPEND text
+            "set(tavrinel_type_${target} [==[${type}]==])\n"
             "set(tavrinel_reach_${target} [==[${reach}]==])\n"
             "set(tavrinel_sources_${target} [==[${sources}]==])\n")
     endforeach()

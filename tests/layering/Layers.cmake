@@ -1,18 +1,43 @@
-# The layers, the targets that build them and which lower layers each may
-# include and link. Read both when the build is configured (LayerLinks.cmake)
-# and when the test runs (CheckLayers.cmake).
+# The layers, the folder under src/ that holds each, the targets that build
+# them and which lower layers each may include and link. Read both when the
+# build is configured (LayerLinks.cmake) and when the test runs
+# (CheckLayers.cmake).
 #
-#   app -> ui -> generation -> store                    (the window)
-#   cli -> engine -> identity -> generation -> store    (tavrinel-generate)
-#   databuild -> identity, generation, store            (tavrinel-dbbuild)
-#   python -> engine -> identity -> generation -> store (import tavrinel)
+#   app -> ui -> generation -> store                              (the window)
+#   cli -> request -> output -> schema -> people -> formats -> model
+#       -> identity -> generation -> store                        (tavrinel-generate)
+#   python -> request -> ...                                      (import tavrinel)
+#   databuild -> identity -> generation -> store                  (tavrinel-dbbuild)
 
-# target:layer
+# layer:folder
+set(tavrinel_layer_folders
+    store:store
+    generation:generation
+    identity:identity
+    model:engine/model
+    formats:engine/formats
+    people:engine/people
+    schema:engine/schema
+    output:engine/output
+    request:engine/request
+    cli:cli
+    python:python
+    databuild:databuild
+    ui:ui
+    app:app
+)
+
+# target:layer; each folder builds one library, and a program beside it.
 set(tavrinel_layer_targets
     tavrinel_store:store
     tavrinel_generation:generation
     tavrinel_identity:identity
-    tavrinel_engine:engine
+    tavrinel_model:model
+    tavrinel_formats:formats
+    tavrinel_people:people
+    tavrinel_schema:schema
+    tavrinel_output:output
+    tavrinel_request:request
     tavrinel_cli:cli
     tavrinel-generate:cli
     tavrinel_databuild:databuild
@@ -28,9 +53,14 @@ set(tavrinel_optional_targets tavrinel_python)
 set(tavrinel_may_use_store "")
 set(tavrinel_may_use_generation store)
 set(tavrinel_may_use_identity generation store)
-set(tavrinel_may_use_engine identity generation store)
-set(tavrinel_may_use_cli engine identity generation store)
-set(tavrinel_may_use_python engine identity generation store)
+set(tavrinel_may_use_model identity generation store)
+set(tavrinel_may_use_formats model identity generation store)
+set(tavrinel_may_use_people formats model identity generation store)
+set(tavrinel_may_use_schema people formats model identity generation store)
+set(tavrinel_may_use_output schema people formats model identity generation store)
+set(tavrinel_may_use_request output schema people formats model identity generation store)
+set(tavrinel_may_use_cli ${tavrinel_may_use_request} request)
+set(tavrinel_may_use_python ${tavrinel_may_use_request} request)
 set(tavrinel_may_use_databuild identity generation store)
 set(tavrinel_may_use_ui generation store)
 set(tavrinel_may_use_app ui generation store)

@@ -23,8 +23,9 @@ is ``None``.
 from __future__ import annotations
 
 import datetime as _datetime
+import inspect
 import os as _os
-from typing import Any, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
+from typing import Any, Callable, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
 
 from . import _paths
 from ._tavrinel import DatabaseError, Engine as _Engine, SchemaEngine as _SchemaEngine
@@ -55,14 +56,15 @@ def default_database() -> Optional[str]:
     return None
 
 
-def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple[str, str]:
-    """The database to open, and where it was looked for when none was named and none found."""
+def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple[str, bool, str]:
+    """The database to open, whether the caller named it, and where it was
+    looked for when none was named and none found."""
     if database is not None:
-        return _os.fspath(database), ""
+        return _os.fspath(database), True, ""
     found = default_database()
     if found is not None:
-        return found, ""
-    return _database_candidates()[0], ", ".join(_database_candidates())
+        return found, False, ""
+    return _database_candidates()[0], False, ", ".join(_database_candidates())
 
 
 def _check_seed(seed: Any) -> None:
@@ -106,31 +108,78 @@ def _ages(value: Union[str, Tuple[int, int]]) -> str:
     return f"{low}-{high}"
 
 
-def _options(n: Any, name_format: str, gender: str, category: Optional[Words], info: str,
-             country: str, unique: bool, with_: Optional[Words], identity: bool,
-             synthetic_ids: bool, columns: Optional[Columns], age: Union[str, Tuple[int, int]],
-             threads: Optional[int], unique_fields: Optional[Words],
-             **more: Any) -> Dict[str, Any]:
-    options: Dict[str, Any] = {
-        "n": _text(n),
-        "name_format": _text(name_format),
-        "gender": _text(gender),
-        "category": _word_list(category),
-        "info": _text(info),
-        "country": _text(country),
-        "unique": bool(unique),
-        "with": _word_list(with_),
-        "identity": bool(identity),
-        "synthetic_ids": bool(synthetic_ids),
-        "columns": _columns(columns),
-        "age": _ages(age),
-        "threads": "" if threads is None else _text(threads),
-        "unique_fields": _word_list(unique_fields),
-    }
-    for key, value in more.items():
-        if value is not None:
-            options[key] = value if isinstance(value, bool) else _text(value)
+# The record options of the command line, each with its default: every
+# method of a Generator takes them as keyword arguments.
+_RECORD_OPTIONS: Dict[str, Any] = {
+    "name_format": "full",
+    "gender": "either",
+    "category": None,
+    "info": "none",
+    "country": "random",
+    "unique": False,
+    "with_": None,
+    "identity": False,
+    "synthetic_ids": False,
+    "columns": None,
+    "age": "18-80",
+    "threads": None,
+    "unique_fields": None,
+}
+# What write() takes besides: the output's options.
+_WRITE_OPTIONS: Dict[str, Any] = {
+    **_RECORD_OPTIONS,
+    "output": "text",
+    "shard": None,
+    "dialect": "postgresql",
+    "table": "people",
+    "create_table": False,
+    "batch": 500,
+    "append": False,
+    "replace": False,
+    "csv_delimiter": None,
+    "csv_bom": False,
+}
+# Lists of words, as a comma list or any iterable; passed on as lists.
+_WORD_LISTS = ("category", "with_", "unique_fields")
+
+
+def _engine_options(method: str, n: Any, given: Mapping[str, Any],
+                    accepted: Mapping[str, Any]) -> Dict[str, Any]:
+    """The engine's words for a call: `given` over the defaults of `accepted`."""
+    for key in given:
+        if key not in accepted:
+            raise TypeError(f"{method}() got an unexpected keyword argument '{key}'")
+    values = {**accepted, **given}
+    options: Dict[str, Any] = {"n": _text(n)}
+    for key, value in values.items():
+        name = "with" if key == "with_" else key
+        if key in _WORD_LISTS:
+            options[name] = _word_list(value)
+        elif key == "columns":
+            options[name] = _columns(value)
+        elif key == "age":
+            options[name] = _ages(value)
+        elif key == "threads":
+            options[name] = "" if value is None else _text(value)
+        elif isinstance(accepted[key], bool):
+            options[name] = bool(value)
+        elif value is not None:
+            options[name] = _text(value)
     return options
+
+
+def _taking(accepted: Mapping[str, Any]) -> Callable[[Any], Any]:
+    """Shows the keyword arguments of `accepted` in the method's signature, for
+    help() and inspect, where its code takes them as **options."""
+    def decorate(method: Any) -> Any:
+        signature = inspect.signature(method)
+        parameters = [parameter for parameter in signature.parameters.values()
+                      if parameter.kind is not inspect.Parameter.VAR_KEYWORD]
+        parameters += [inspect.Parameter(name, inspect.Parameter.KEYWORD_ONLY, default=default)
+                       for name, default in accepted.items()]
+        method.__signature__ = signature.replace(parameters=parameters)
+        return method
+    return decorate
 
 
 class _Seeded:
@@ -187,11 +236,10 @@ class Generator(_Seeded):
     def __init__(self, seed: Optional[int] = None,
                  as_of: Union[str, _datetime.date, None] = None,
                  database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> None:
-        database, searched = _database_path(database)
-        if seed is None:
-            seed = int.from_bytes(_os.urandom(8), "little")
-        _check_seed(seed)
-        self._engine = _Engine(database, searched, seed, _as_of_text(as_of))
+        path, named, searched = _database_path(database)
+        if seed is not None:
+            _check_seed(seed)
+        self._engine = _Engine(path, named, searched, seed, _as_of_text(as_of))
 
     @property
     def database(self) -> str:
@@ -202,48 +250,29 @@ class Generator(_Seeded):
         return (f"tavrinel.Generator(seed={self.seed}, as_of={self._engine.as_of!r}, "
                 f"database={self.database!r})")
 
-    def records(self, n: int, *, name_format: str = "full", gender: str = "either",
-                category: Optional[Words] = None, info: str = "none", country: str = "random",
-                unique: bool = False, with_: Optional[Words] = None, identity: bool = False,
-                synthetic_ids: bool = False, columns: Optional[Columns] = None,
-                age: Union[str, Tuple[int, int]] = "18-80",
-                threads: Optional[int] = None,
-                unique_fields: Optional[Words] = None) -> List[Dict[str, Any]]:
+    @_taking(_RECORD_OPTIONS)
+    def records(self, n: int, **options: Any) -> List[Dict[str, Any]]:
         """Records 0 to n-1 of the run, as a list of dicts.
 
         Record i equals record i of ``tavrinel-generate --count n`` with the
         same seed and options. See the class for the options.
         """
-        return self._engine.records(_options(
-            n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, unique_fields))
+        return self._engine.records(_engine_options("records", n, options, _RECORD_OPTIONS))
 
-    def iter_records(self, n: int, *, name_format: str = "full", gender: str = "either",
-                     category: Optional[Words] = None, info: str = "none",
-                     country: str = "random", unique: bool = False,
-                     with_: Optional[Words] = None, identity: bool = False,
-                     synthetic_ids: bool = False, columns: Optional[Columns] = None,
-                     age: Union[str, Tuple[int, int]] = "18-80",
-                     threads: Optional[int] = None,
-                     unique_fields: Optional[Words] = None) -> Iterator[Dict[str, Any]]:
+    @_taking(_RECORD_OPTIONS)
+    def iter_records(self, n: int, **options: Any) -> Iterator[Dict[str, Any]]:
         """Records 0 to n-1 one by one, made a few thousand at a time.
 
         The same records as records(n, ...), in constant memory however
         large n is. Options are checked when the first record is asked for.
         """
-        blocks = self._engine.blocks(_options(
-            n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, unique_fields))
+        blocks = self._engine.blocks(
+            _engine_options("iter_records", n, options, _RECORD_OPTIONS))
         for block in blocks:
             yield from block
 
-    def record(self, index: int, *, n: Optional[int] = None, name_format: str = "full",
-               gender: str = "either", category: Optional[Words] = None, info: str = "none",
-               country: str = "random", unique: bool = False, with_: Optional[Words] = None,
-               identity: bool = False, synthetic_ids: bool = False,
-               columns: Optional[Columns] = None, age: Union[str, Tuple[int, int]] = "18-80",
-               threads: Optional[int] = None,
-               unique_fields: Optional[Words] = None) -> Dict[str, Any]:
+    @_taking(_RECORD_OPTIONS)
+    def record(self, index: int, *, n: Optional[int] = None, **options: Any) -> Dict[str, Any]:
         """Record `index` (from 0) alone: the command line's record `index`.
 
         n, the length of the run, matters only with unique=True or
@@ -254,20 +283,11 @@ class Generator(_Seeded):
         if isinstance(index, bool) or not isinstance(index, int) or index < 0:
             raise ValueError(f'index "{index}" is not a whole number from 0 to '
                              "18446744073709551614")
-        return self._engine.record(index, _options(
-            index + 1 if n is None else n, name_format, gender, category, info, country, unique,
-            with_, identity, synthetic_ids, columns, age, threads, unique_fields))
+        return self._engine.record(index, _engine_options(
+            "record", index + 1 if n is None else n, options, _RECORD_OPTIONS))
 
-    def write(self, path: Union[str, "_os.PathLike[str]"], n: int, *, output: str = "text",
-              name_format: str = "full", gender: str = "either",
-              category: Optional[Words] = None, info: str = "none", country: str = "random",
-              unique: bool = False, with_: Optional[Words] = None, identity: bool = False,
-              synthetic_ids: bool = False, columns: Optional[Columns] = None,
-              age: Union[str, Tuple[int, int]] = "18-80", threads: Optional[int] = None,
-              shard: Optional[str] = None, dialect: str = "postgresql", table: str = "people",
-              create_table: bool = False, batch: int = 500, append: bool = False,
-              replace: bool = False, unique_fields: Optional[Words] = None,
-              csv_delimiter: Optional[str] = None, csv_bom: bool = False) -> None:
+    @_taking(_WRITE_OPTIONS)
+    def write(self, path: Union[str, "_os.PathLike[str]"], n: int, **options: Any) -> None:
         """Writes n records to the file `path`, as ``tavrinel-generate -o path``.
 
         output: "text", "csv", "json", "jsonl", "sql" or "sqlite" (default
@@ -284,27 +304,11 @@ class Generator(_Seeded):
 
         The file is replaced only once the whole run is written.
         """
-        more: Dict[str, Any] = {"output": output, "dialect": dialect, "table": table,
-                                "create_table": bool(create_table), "batch": batch,
-                                "append": bool(append), "replace": bool(replace)}
-        if shard is not None:
-            more["shard"] = shard
-        if csv_delimiter is not None:
-            more["csv_delimiter"] = csv_delimiter
-        if csv_bom:
-            more["csv_bom"] = True
-        self._engine.write(_os.fspath(path), _options(
-            n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, unique_fields, **more))
+        self._engine.write(_os.fspath(path),
+                           _engine_options("write", n, options, _WRITE_OPTIONS))
 
-    def dataframe(self, n: int, *, name_format: str = "full", gender: str = "either",
-                  category: Optional[Words] = None, info: str = "none",
-                  country: str = "random", unique: bool = False,
-                  with_: Optional[Words] = None, identity: bool = False,
-                  synthetic_ids: bool = False, columns: Optional[Columns] = None,
-                  age: Union[str, Tuple[int, int]] = "18-80",
-                  threads: Optional[int] = None,
-                  unique_fields: Optional[Words] = None) -> "Any":
+    @_taking(_RECORD_OPTIONS)
+    def dataframe(self, n: int, **options: Any) -> "Any":
         """Records 0 to n-1 as a pandas DataFrame, one column per field.
 
         Text columns hold str (None when missing), age is int64 and
@@ -316,9 +320,8 @@ class Generator(_Seeded):
         except ImportError as missing:
             raise ImportError("Generator.dataframe needs pandas (Debian: python3-pandas)") \
                 from missing
-        order, made = self._engine.columns(_options(
-            n, name_format, gender, category, info, country, unique, with_, identity,
-            synthetic_ids, columns, age, threads, unique_fields),
+        order, made = self._engine.columns(
+            _engine_options("dataframe", n, options, _RECORD_OPTIONS),
             lambda count: numpy.empty(count, dtype=object))
         data: Dict[str, Any] = {}
         for name in order:
@@ -419,9 +422,9 @@ def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
 
     A mistake in the file raises ValueError naming the file, line and column.
     """
-    database, searched = _database_path(database)
+    database_path, named, searched = _database_path(database)
     if seed is not None:
         _check_seed(seed)
-    engine = _SchemaEngine(_os.fspath(path), database, searched, seed, _as_of_text(as_of),
-                           float(count_scale))
+    engine = _SchemaEngine(_os.fspath(path), database_path, named, searched, seed,
+                           _as_of_text(as_of), repr(float(count_scale)))
     return Schema(engine, _os.fspath(path))

@@ -1,0 +1,211 @@
+#include "Words.h"
+
+#include "engine/model/Calendar.h"
+#include "generation/Choices.h"
+#include "generation/SqlText.h"
+
+#include <QStringList>
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+namespace tavrinel::engine {
+
+namespace {
+
+std::string Joined(const QStringList& values) {
+    return values.join(QStringLiteral(", ")).toStdString();
+}
+
+// One of `names`, matched letter-case-blind, as the list spells it; -1 when none.
+qsizetype IndexIn(const QStringList& names, const std::string& value) {
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (SameWord(value, names.at(i)))
+            return i;
+    }
+    return -1;
+}
+
+void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
+    for (const TField field : wanted) {
+        if (std::find(fields.begin(), fields.end(), field) == fields.end())
+            fields.push_back(field);
+    }
+}
+
+std::vector<TField> FieldsOfWithWordAnyCase(const std::string& word, TSpelling spelling) {
+    for (const std::string_view known : WithWords()) {
+        if (SameWord(word, QString::fromLatin1(known.data(), qsizetype(known.size()))))
+            return FieldsOfWithWord(known);
+    }
+    Reject(OptionName("with", spelling), word, WithWordsAccepted(", "));
+}
+
+// YYYY-MM-DD in digits, whether or not such a day exists.
+bool WrittenAsDate(const std::string& text) {
+    if (text.size() != 10 || text[4] != '-' || text[7] != '-')
+        return false;
+    for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (std::isdigit(static_cast<unsigned char>(text[i])) == 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::string OptionName(std::string_view word, TSpelling spelling) {
+    if (spelling == TSpelling::CommandLine)
+        return "--" + std::string(word);
+    std::string name(word);
+    std::replace(name.begin(), name.end(), '-', '_');
+    // Python keeps the word "with", and calls a run's length n.
+    return name == "with" ? "with_" : name == "count" ? "n" : name;
+}
+
+std::string WithWordsAccepted(const char* separator) {
+    std::string text;
+    for (const std::string_view word : WithWords())
+        text += (text.empty() ? "" : separator) + std::string(word);
+    return text;
+}
+
+std::string CategoriesAccepted() {
+    return Joined(CategoryCaptions());
+}
+
+std::string CountriesAccepted() {
+    return "random, " + CountriesListed();
+}
+
+std::string CountriesListed() {
+    return Joined(CountryNames());
+}
+
+std::string FieldsAccepted() {
+    std::string text;
+    for (const TField field : NameableFields())
+        text += (text.empty() ? "" : ", ") + std::string(InfoOf(field).key);
+    return text;
+}
+
+void Reject(const std::string& option, const std::string& value, const std::string& accepted) {
+    throw TUsageError(option + " \"" + value + "\" is unknown; accepted: " + accepted);
+}
+
+bool SameWord(const std::string& left, const QString& right) {
+    return SameTextAscii(QString::fromStdString(left), right);
+}
+
+std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
+                          std::uint64_t lowest, std::uint64_t highest) {
+    std::uint64_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < lowest || value > highest)
+        throw TUsageError(option + " \"" + text + "\" is not " + accepted);
+    return value;
+}
+
+TShardPart ShardPartOf(const std::string& text, TSpelling spelling) {
+    const std::string option = OptionName("shard", spelling);
+    const auto slash = text.find('/');
+    const auto bad = [&] {
+        return TUsageError(option + " \"" + text + "\" is not " + ShardAccepted);
+    };
+    if (slash == std::string::npos)
+        throw bad();
+    TShardPart shard;
+    try {
+        shard.part = WholeNumber(text.substr(0, slash), option, ShardAccepted, 1, 1000000);
+        shard.parts = WholeNumber(text.substr(slash + 1), option, ShardAccepted, 1, 1000000);
+    } catch (const TUsageError&) {
+        throw bad();
+    }
+    if (shard.part > shard.parts)
+        throw bad();
+    return shard;
+}
+
+std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments,
+                                            TSpelling spelling) {
+    std::vector<std::string> captions;
+    for (const std::string& argument : arguments) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
+            const std::string name = part.trimmed().toStdString();
+            const qsizetype index = IndexIn(CategoryCaptions(), name);
+            if (index < 0)
+                Reject(OptionName("category", spelling), name, CategoriesAccepted());
+            captions.push_back(CategoryCaptions().at(index).toStdString());
+        }
+    }
+    return captions;
+}
+
+std::string CountryOf(const std::string& country, TSpelling spelling) {
+    if (SameWord(country, QStringLiteral("random")))
+        return {};
+    const qsizetype index = IndexIn(CountryNames(), country);
+    if (index < 0)
+        Reject(OptionName("country", spelling), country, CountriesAccepted());
+    return CountryNames().at(index).toStdString();
+}
+
+std::vector<TField> IdentityFieldsOf(bool wholeIdentity, const std::vector<std::string>& withWords,
+                                     TSpelling spelling) {
+    std::vector<TField> wanted;
+    if (wholeIdentity)
+        Want(wanted, IdentityFields());
+    for (const std::string& argument : withWords) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(',')))
+            Want(wanted, FieldsOfWithWordAnyCase(part.trimmed().toStdString(), spelling));
+    }
+    std::vector<TField> ordered;
+    for (const TField field : NameableFields()) {
+        if (std::find(wanted.begin(), wanted.end(), field) != wanted.end())
+            ordered.push_back(field);
+    }
+    return ordered;
+}
+
+TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments, TSpelling spelling) {
+    TUniqueFields fields;
+    for (const std::string& argument : arguments) {
+        for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
+            const std::string name = part.trimmed().toStdString();
+            if (!AddUniqueField(fields, name))
+                Reject(OptionName("unique-fields", spelling), name, UniqueFieldsAccepted);
+        }
+    }
+    return fields;
+}
+
+TAgeRange AgeRangeOf(const std::string& text, TSpelling spelling) {
+    const std::optional<TAgeRange> ages = ParseAgeRange(text);
+    if (!ages)
+        throw TUsageError(OptionName("age", spelling) + " \"" + text + "\" is not " + AgesAccepted);
+    return *ages;
+}
+
+QDate AsOfDateOf(const std::string& text, TSpelling spelling) {
+    const std::optional<QDate> asOf = text.empty() ? QDate::currentDate() : ParseIsoDate(text);
+    if (!asOf && WrittenAsDate(text))
+        throw TUsageError(OptionName("as-of", spelling) + " \"" + text + "\" is no such day");
+    if (!asOf)
+        throw TUsageError(OptionName("as-of", spelling) + " \"" + text + "\" is not " +
+                          DateAccepted);
+    return *asOf;
+}
+
+std::string Visible(const std::string& text) {
+    std::string shown;
+    for (const char c : text) {
+        if (c == '\n' || c == '\r' || c == '\t')
+            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        else
+            shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    }
+    return shown;
+}
+
+} // namespace tavrinel::engine

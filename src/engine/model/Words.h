@@ -1,0 +1,106 @@
+#pragma once
+
+// Option values as people write them ("25-40", a country's name, a list of
+// fields), read into the engine's terms. The options of tavrinel-generate,
+// the keyword arguments of the Python module and a schema file's people all
+// read their values here, so they accept the same words and say the same
+// thing about a value they cannot take; the messages name each option as its
+// caller spells it ("--as-of" on the command line, "as_of" in Python).
+
+#include "Errors.h"
+#include "Fields.h"
+#include "Plan.h"
+
+#include <QDate>
+#include <QString>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tavrinel::engine {
+
+// How the caller spells an option's name.
+enum class TSpelling { CommandLine, Keyword };
+// "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_",
+// and "count" as "n".
+std::string OptionName(std::string_view word, TSpelling spelling);
+
+template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
+
+inline const TWords<TNameFormat> NameFormats = {{"first", TNameFormat::FirstName},
+                                                {"last", TNameFormat::LastName},
+                                                {"full", TNameFormat::FirstAndLast},
+                                                {"initial", TNameFormat::FirstInitialLast}};
+inline const TWords<TGender> Genders = {
+    {"male", TGender::Male}, {"female", TGender::Female}, {"either", TGender::Either}};
+
+inline constexpr const char* CountAccepted = "a whole number from 1 to 18446744073709551615";
+inline constexpr const char* SeedAccepted = "a whole number from 0 to 18446744073709551615";
+inline constexpr const char* AgesAccepted = "MIN-MAX, whole numbers with 0 <= MIN <= MAX <= 120";
+inline constexpr const char* DateAccepted = "a date written YYYY-MM-DD";
+inline constexpr const char* ThreadsAccepted = "a whole number from 1 to 1024";
+inline constexpr const char* ShardAccepted = "K/N, whole numbers with 1 <= K <= N <= 1000000";
+
+template <typename T> std::string Alternatives(TWords<T> words, const char* separator) {
+    std::string text;
+    for (const auto& [word, value] : words)
+        text += (text.empty() ? "" : separator) + std::string(word);
+    return text;
+}
+
+// The --with words come from the field table.
+std::string WithWordsAccepted(const char* separator);
+std::string CategoriesAccepted();
+std::string CountriesAccepted();
+// The countries alone, without "random".
+std::string CountriesListed();
+std::string FieldsAccepted();
+
+[[noreturn]] void Reject(const std::string& option, const std::string& value,
+                         const std::string& accepted);
+
+// Letter case aside, ASCII only, as the window compares its choices.
+bool SameWord(const std::string& left, const QString& right);
+
+template <typename T>
+T WordValue(TWords<T> words, const std::string& value, const std::string& option) {
+    for (const auto& [word, result] : words) {
+        if (SameWord(value, QString::fromLatin1(word)))
+            return result;
+    }
+    Reject(option, value, Alternatives(words, ", "));
+}
+
+std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
+                          std::uint64_t lowest, std::uint64_t highest = UINT64_MAX);
+
+// Control characters spelt out, so that a message stays one line.
+std::string Visible(const std::string& text);
+
+// "K/N" as part K of N.
+TShardPart ShardPartOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+
+// Categories given one by one or as comma lists, as the window captions them.
+std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments,
+                                            TSpelling spelling = TSpelling::CommandLine);
+
+// The country as the database spells it; empty for "random".
+std::string CountryOf(const std::string& country, TSpelling spelling = TSpelling::CommandLine);
+
+// The identity fields of --identity and of the --with words (one by one or
+// as comma lists), in the order records carry them, whatever the order asked in.
+std::vector<TField> IdentityFieldsOf(bool wholeIdentity, const std::vector<std::string>& withWords,
+                                     TSpelling spelling = TSpelling::CommandLine);
+
+// The fields no two records share, given one by one or as comma lists.
+TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments,
+                             TSpelling spelling = TSpelling::CommandLine);
+
+TAgeRange AgeRangeOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+// Empty: today.
+QDate AsOfDateOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);
+
+} // namespace tavrinel::engine
