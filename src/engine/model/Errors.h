@@ -24,6 +24,14 @@ public:
     explicit TRunError(const std::string& message) : TavrinelError(message, 1) {}
 };
 
+// The run asks for more different values than its choices hold: distinct
+// names under --unique, a country's numbers under --unique-fields. Exit
+// status 1, found before anything is written; to Python a bad argument.
+class TTooFewValues : public TRunError {
+public:
+    using TRunError::TRunError;
+};
+
 // The options ask for what the run cannot give (birth dates before the year
 // 1, identity numbers for birth years their country cannot encode), found
 // before anything is written. Exit status 2, as for a bad command line.

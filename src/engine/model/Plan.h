@@ -15,6 +15,10 @@
 
 namespace tavrinel::engine {
 
+// How the caller spells an option's name: the command line's options, or
+// the keyword arguments of the Python module (Words.h spells them).
+enum class TSpelling { CommandLine, Keyword };
+
 // Which people a run draws from.
 struct TPeopleFilter {
     // Name categories as the database's NAME_SET spells them ("English" is
@@ -65,6 +69,8 @@ struct TRecordPlan {
     // where a country has one.
     bool syntheticIds = false;
     TUniqueFields uniqueFields;
+    // How the run's messages name the options that would give it more.
+    TSpelling spelling = TSpelling::CommandLine;
 };
 
 // The stretch of a run one process writes: records [first, last), with the

@@ -55,12 +55,21 @@ bool WrittenAsDate(const std::string& text) {
 } // namespace
 
 std::string OptionName(std::string_view word, TSpelling spelling) {
+    if (word == "o")
+        return spelling == TSpelling::CommandLine ? "-o" : "path";
     if (spelling == TSpelling::CommandLine)
         return "--" + std::string(word);
     std::string name(word);
     std::replace(name.begin(), name.end(), '-', '_');
     // Python keeps the word "with", and calls a run's length n.
     return name == "with" ? "with_" : name == "count" ? "n" : name;
+}
+
+std::string OptionGiven(std::string_view word, std::string_view value, TSpelling spelling) {
+    if (spelling == TSpelling::CommandLine)
+        return OptionName(word, spelling) + (value.empty() ? "" : " " + std::string(value));
+    return OptionName(word, spelling) + "=" +
+           (value.empty() ? std::string("True") : "\"" + std::string(value) + "\"");
 }
 
 std::string WithWordsAccepted(const char* separator) {

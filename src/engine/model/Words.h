@@ -22,11 +22,12 @@
 
 namespace tavrinel::engine {
 
-// How the caller spells an option's name.
-enum class TSpelling { CommandLine, Keyword };
 // "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_",
-// and "count" as "n".
+// "count" as "n", and "o" (the output file) as "-o" or "path".
 std::string OptionName(std::string_view word, TSpelling spelling);
+// An option with its value as the caller writes it: "--gender either" or
+// gender="either"; a flag without a value as "--unique" or unique=True.
+std::string OptionGiven(std::string_view word, std::string_view value, TSpelling spelling);
 
 template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
 

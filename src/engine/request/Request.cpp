@@ -34,6 +34,7 @@ TRequest ReadRequest(const TRequestWords& words, TSpelling spelling) {
     };
     TRequest request;
     TRecordPlan& plan = request.plan;
+    plan.spelling = spelling;
     plan.nameFormat = WordValue(NameFormats, words.nameFormat, name("name-format"));
     plan.people.gender = WordValue(Genders, words.gender, name("gender"));
     plan.people.categories = CategoryCaptionsOf(words.categories, spelling);
