@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -184,6 +185,9 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
         if (*error.what() != '\0')
             PrintError(console, Program + ": " + error.what());
         return error.Status();
+    } catch (const std::bad_alloc&) {
+        PrintError(console, Program + ": out of memory");
+        return 1;
     }
 }
 

@@ -32,6 +32,19 @@ public:
     using TRunError::TRunError;
 };
 
+// A file the run reads cannot be read ("cannot read the schema FILE: …"),
+// with the system's error number, which Python raises as its OSError.
+// Exit status 1.
+class TFileUnreadable : public TRunError {
+public:
+    TFileUnreadable(const std::string& message, int systemError)
+        : TRunError(message), systemError_(systemError) {}
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
+};
+
 // The options ask for what the run cannot give (birth dates before the year
 // 1, identity numbers for birth years their country cannot encode), found
 // before anything is written. Exit status 2, as for a bad command line.

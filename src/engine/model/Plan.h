@@ -48,11 +48,12 @@ struct TUniqueFields {
     bool ByCountry() const { return nationalId || bankAccount || phone; }
 };
 
-// Adds the field `name` stands for ("national-id" or its column name
-// "national_id", ...); false for a name that stands for none.
+// Adds the field `name` stands for, by its --with word or its column's name
+// ("national-id" or "national_id", "phone" or "telephone", ...); false for a
+// name that stands for none.
 bool AddUniqueField(TUniqueFields& fields, std::string_view name);
 inline constexpr const char* UniqueFieldsAccepted =
-    "email, username, national-id, bank-account, phone";
+    "email, username, phone, phone-e164, national-id, bank-account";
 
 // Everything that decides the records of a run. Record i is a function of
 // these and of i alone.

@@ -17,6 +17,20 @@ std::string Joined(const QStringList& values) {
     return values.join(QStringLiteral(", ")).toStdString();
 }
 
+std::vector<std::string> Listed(const QStringList& values) {
+    std::vector<std::string> listed;
+    for (const QString& value : values)
+        listed.push_back(value.toStdString());
+    return listed;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
 // One of `names`, matched letter-case-blind, as the list spells it; -1 when none.
 qsizetype IndexIn(const QStringList& names, const std::string& value) {
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -33,12 +47,18 @@ void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
     }
 }
 
+// A --with word, or the name of a column one asks for.
 std::vector<TField> FieldsOfWithWordAnyCase(const std::string& word, TSpelling spelling) {
+    std::vector<std::string> candidates;
     for (const std::string_view known : WithWords()) {
         if (SameWord(word, QString::fromLatin1(known.data(), qsizetype(known.size()))))
             return FieldsOfWithWord(known);
+        candidates.emplace_back(known);
     }
-    Reject(OptionName("with", spelling), word, WithWordsAccepted(", "));
+    if (const std::optional<TField> field = FieldNamed(Lowered(word));
+        field && !InfoOf(*field).withWord.empty())
+        return FieldsOfWithWord(InfoOf(*field).withWord);
+    Reject(OptionName("with", spelling), word, WithWordsAccepted(", "), candidates);
 }
 
 // YYYY-MM-DD in digits, whether or not such a day exists.
@@ -80,7 +100,9 @@ std::string WithWordsAccepted(const char* separator) {
 }
 
 std::string CategoriesAccepted() {
-    return Joined(CategoryCaptions());
+    QStringList sorted = CategoryCaptions();
+    sorted.sort();
+    return Joined(sorted);
 }
 
 std::string CountriesAccepted() {
@@ -88,7 +110,11 @@ std::string CountriesAccepted() {
 }
 
 std::string CountriesListed() {
-    return Joined(CountryNames());
+    QStringList listed;
+    for (qsizetype i = 0; i < CountryNames().size(); ++i)
+        listed.append(CountryNames().at(i) + QStringLiteral(" (") + CountryCodes().at(i) +
+                      QLatin1Char(')'));
+    return Joined(listed);
 }
 
 std::string FieldsAccepted() {
@@ -98,8 +124,47 @@ std::string FieldsAccepted() {
     return text;
 }
 
-void Reject(const std::string& option, const std::string& value, const std::string& accepted) {
-    throw TUsageError(option + " \"" + value + "\" is unknown; accepted: " + accepted);
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+std::string NearestWord(std::string_view typed, const std::vector<std::string>& candidates) {
+    const std::string lowered = Lowered(typed);
+    std::string nearest;
+    // A slip of a letter, or of two in a word of five letters or more.
+    std::size_t best = lowered.size() < 5 ? 2 : 3;
+    for (const std::string& candidate : candidates) {
+        const std::string other = Lowered(candidate);
+        const bool start = lowered.size() >= 3 && other.size() > lowered.size() &&
+                           other.compare(0, lowered.size(), lowered) == 0;
+        const std::size_t distance = start ? 1 : EditDistance(lowered, other);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+void Reject(const std::string& option, const std::string& value, const std::string& accepted,
+            const std::vector<std::string>& candidates) {
+    const std::string nearest = NearestWord(value, candidates);
+    throw TUsageError(option + " \"" + Visible(value) + "\" is unknown; " +
+                      (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
+                      "accepted: " + accepted);
 }
 
 bool SameWord(const std::string& left, const QString& right) {
@@ -144,7 +209,8 @@ std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& argu
             const std::string name = part.trimmed().toStdString();
             const qsizetype index = IndexIn(CategoryCaptions(), name);
             if (index < 0)
-                Reject(OptionName("category", spelling), name, CategoriesAccepted());
+                Reject(OptionName("category", spelling), name, CategoriesAccepted(),
+                       Listed(CategoryCaptions()));
             captions.push_back(CategoryCaptions().at(index).toStdString());
         }
     }
@@ -154,9 +220,13 @@ std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& argu
 std::string CountryOf(const std::string& country, TSpelling spelling) {
     if (SameWord(country, QStringLiteral("random")))
         return {};
-    const qsizetype index = IndexIn(CountryNames(), country);
+    qsizetype index = IndexIn(CountryNames(), country);
     if (index < 0)
-        Reject(OptionName("country", spelling), country, CountriesAccepted());
+        index = IndexIn(CountryCodes(), SameWord(country, QStringLiteral("UK")) ? "GB" : country);
+    if (index < 0)
+        Reject(OptionName("country", spelling), country,
+               "random, or a country or its ISO 3166 code: " + CountriesListed(),
+               Listed(CountryNames()));
     return CountryNames().at(index).toStdString();
 }
 
@@ -182,8 +252,9 @@ TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments, TSpellin
     for (const std::string& argument : arguments) {
         for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
             const std::string name = part.trimmed().toStdString();
-            if (!AddUniqueField(fields, name))
-                Reject(OptionName("unique-fields", spelling), name, UniqueFieldsAccepted);
+            if (!AddUniqueField(fields, Lowered(name)))
+                Reject(OptionName("unique-fields", spelling), name, UniqueFieldsAccepted,
+                       {"email", "username", "phone", "phone-e164", "national-id", "bank-account"});
         }
     }
     return fields;
@@ -206,11 +277,17 @@ QDate AsOfDateOf(const std::string& text, TSpelling spelling) {
     return *asOf;
 }
 
+void RefuseNulInFileName(const std::string& option, const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        throw TUsageError(option + " \"" + Visible(path) +
+                          "\" holds a NUL character, which no file name can");
+}
+
 std::string Visible(const std::string& text) {
     std::string shown;
     for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t')
-            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        if (c == '\n' || c == '\r' || c == '\t' || c == '\0')
+            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : "\\0";
         else
             shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
     }
