@@ -555,6 +555,21 @@ pid_t StartGenerate(const std::vector<std::string>& arguments) {
     return child;
 }
 
+// Sends `signal` to the run and checks that it ended by it.
+void ExpectStoppedBy(pid_t run, int signal) {
+    kill(run, signal);
+    int status = 0;
+    QDeadlineTimer ending(30000);
+    while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
+        QThread::msleep(10);
+    if (ending.hasExpired()) {
+        kill(run, SIGKILL);
+        waitpid(run, &status, 0);
+        ADD_FAILURE() << "the run did not stop";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+}
+
 // Starts a long run into `target`, stops it with `signal` once it is writing
 // into its temporary file, and checks that it died by the signal and left
 // the previous file byte for byte, and no temporary file.
@@ -578,17 +593,7 @@ void ExpectStoppedRunLeavesTheFile(const TemporaryWorkingDirectory& directory,
            (temporaryFiles().isEmpty() || temporaryFiles().first().size() <= before.size()))
         QThread::msleep(10);
     EXPECT_FALSE(writing.hasExpired());
-    kill(run, signal);
-    int status = 0;
-    QDeadlineTimer ending(30000);
-    while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
-        QThread::msleep(10);
-    if (ending.hasExpired()) {
-        kill(run, SIGKILL);
-        waitpid(run, &status, 0);
-        ADD_FAILURE() << "the run did not stop";
-    }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    ExpectStoppedBy(run, signal);
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), before);
     previous.close();
@@ -653,17 +658,7 @@ TEST(GenerateProcessTest, AStoppedFolderRunLeavesNoTemporaryFileNorTheFolderItMa
             QThread::msleep(10);
         EXPECT_FALSE(writing.hasExpired());
         const int signal = folderWasThere ? SIGINT : SIGTERM;
-        kill(run, signal);
-        int status = 0;
-        QDeadlineTimer ending(30000);
-        while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
-            QThread::msleep(10);
-        if (ending.hasExpired()) {
-            kill(run, SIGKILL);
-            waitpid(run, &status, 0);
-            ADD_FAILURE() << "the run did not stop";
-        }
-        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+        ExpectStoppedBy(run, signal);
         EXPECT_EQ(QFileInfo::exists(folder), folderWasThere);
         if (folderWasThere) {
             EXPECT_TRUE(

@@ -72,6 +72,8 @@ TEST(SchemaFileTest, EachMistakeIsNamedWithItsLineAndColumn) {
         {Child("      x: {date: {after: y, within_days: 3}}\n"
                "      y: {date: {after: x, within_days: 3}}\n"),
          "a cycle of after and before: x comes back to itself"},
+        {Child("      x: {date: {after: r.at}}\n      r: {ref: q.id}\n"),
+         "s.yaml:11:11: r refers to the table q, which the schema does not have"},
         {Child("      x: {field: given_nam}\n"), "field \"given_nam\" is unknown"},
         {Child("      x: {field: given_name, unique: true}\n"),
          "unique: true takes these person fields: email, username"},

@@ -134,8 +134,15 @@ public:
             const auto [found, added] = tables.emplace(Lowered(table.name), &table);
             if (!added)
                 Fail(table.mark, Twins("table", *found->second, table));
-            CheckTable(table);
+            CheckNames(table);
         }
+        // Every ref's target first: the links below follow refs of any table.
+        for (const TSchemaTable& table : schema_.tables)
+            for (const TSchemaColumn& column : table.columns)
+                if (IsRef(column))
+                    Target(table, column);
+        for (const TSchemaTable& table : schema_.tables)
+            CheckTable(table);
         CheckCycles();
     }
 
@@ -153,7 +160,7 @@ private:
                "file systems blind to case) take for one name";
     }
 
-    void CheckTable(const TSchemaTable& table) const {
+    void CheckNames(const TSchemaTable& table) const {
         std::map<std::string, const TSchemaColumn*> names;
         const TSchemaColumn* key = nullptr;
         for (const TSchemaColumn& column : table.columns) {
@@ -171,6 +178,9 @@ private:
                 key = &column;
             }
         }
+    }
+
+    void CheckTable(const TSchemaTable& table) const {
         for (const TSchemaColumn& column : table.columns) {
             CheckLinks(table, column);
             CheckKey(column);
@@ -211,8 +221,6 @@ private:
     }
 
     void CheckLinks(const TSchemaTable& table, const TSchemaColumn& column) const {
-        if (IsRef(column))
-            Target(table, column);
         const TSchemaColumn* shared = nullptr;
         if (!column.sameAs.empty()) {
             shared = &ParentRef(table, column.sameAs, column.sameAsMark, "same_as");
