@@ -367,6 +367,7 @@ tables:
       reviewed: {date: {after: opened, within_days: 100000}}
       planned:  {date: {after: opened, to: 2040-12-31}}
       applied:  {date: {before: opened, within_days: 30}}
+      entered:  {date: {before: opened, from: 2010-01-01}}
       closed:   {date: {after: opened}, null: 0.5}
       checked:  {date: {after: opened, before: closed}}
   transfers:
@@ -389,6 +390,9 @@ tables:
         EXPECT_LE(row.value("applied").toString(), opened);
         EXPECT_GE(row.value("applied").toString(),
                   QDate::fromString(opened, Qt::ISODate).addDays(-30).toString(Qt::ISODate));
+        // Where opened comes before from, entered is opened itself.
+        EXPECT_LE(row.value("entered").toString(), opened);
+        EXPECT_GE(row.value("entered").toString(), std::min(opened, QStringLiteral("2010-01-01")));
         const QJsonValue closed = row.value("closed");
         if (!closed.isNull()) {
             EXPECT_GE(closed.toString(), opened);

@@ -135,8 +135,9 @@ private:
     }
 
     // The moment between the anchors; false when an after anchor is null. A
-    // null before anchor bounds nothing; an empty window gives its lower end,
-    // so a date never comes before what it follows.
+    // null before anchor bounds nothing. An empty window gives its lower end,
+    // so a date never comes before what it follows; without one, the before
+    // date, so that it never comes after what it precedes.
     bool Placed(const TCell& cell, std::int64_t& at) const {
         const TSchemaColumn& column = cell.Column();
         std::string written;
@@ -153,10 +154,13 @@ private:
         std::int64_t high = column.hasHigh ? column.high
                             : date_        ? asOf
                                            : asOf * SecondsPerDay + SecondsPerDay - 1;
+        bool precedes = false;
         for (std::size_t i = 0; i < column.before.size(); ++i) {
             written.clear();
-            if (cell.AnchorCell(column.after.size() + i, written))
-                high = std::min(high, Unit(written, true));
+            if (cell.AnchorCell(column.after.size() + i, written) && Unit(written, true) < high) {
+                high = Unit(written, true);
+                precedes = true;
+            }
         }
         if (column.within) {
             if (!column.after.empty())
@@ -164,7 +168,7 @@ private:
             else
                 low = std::max(low.value_or(INT64_MIN), high - *column.within);
         }
-        at = *low;
+        at = precedes && column.after.empty() ? std::min(*low, high) : *low;
         if (high > at)
             at += static_cast<std::int64_t>(
                 cell.Draws().Below(static_cast<std::uint64_t>(high - at) + 1));
