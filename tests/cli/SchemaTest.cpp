@@ -377,7 +377,22 @@ tables:
       payer:  {ref: accounts.id, pick: zipf}
       payee:  {ref: accounts.id, distinct_from: payer}
       booked: {timestamp: {after: [payer.opened, payee.opened], within_days: 20000}}
+  late:
+    count: 50
+    columns:
+      id:    {sequence: {}, key: true}
+      start: {date: {from: 9990-01-01, to: 9999-12-31}}
+      next:  {date: {after: start, within_days: 3650000, to: 9999-12-31}}
+      last:  {timestamp: {after: next, within_days: 3650000, to: 9999-12-31 23:59:59}}
 )"));
+    // Dates chained after dates near the end of the calendar stay in it.
+    for (const QJsonValue& value : tables["late"]) {
+        const QJsonObject row = value.toObject();
+        EXPECT_GE(row.value("next").toString(), row.value("start").toString());
+        EXPECT_GE(row.value("last").toString(), row.value("next").toString());
+        EXPECT_EQ(row.value("last").toString().size(), 19) << "a year of four digits";
+        EXPECT_LE(row.value("last").toString(), QStringLiteral("9999-12-31 23:59:59"));
+    }
     const auto accounts = ById(tables["accounts"]);
     bool later = false;
     for (const auto& [id, row] : accounts) {
