@@ -25,6 +25,7 @@ using engine::CountriesAccepted;
 using engine::DateAccepted;
 using engine::DelimiterAccepted;
 using engine::Dialects;
+using engine::EditDistance;
 using engine::FieldsAccepted;
 using engine::FormatsAccepted;
 using engine::Genders;
@@ -71,24 +72,6 @@ std::string AcceptedFor(const std::string& option) {
             return values;
     }
     return {};
-}
-
-// Letters to change, add or remove to turn one word into the other.
-std::size_t EditDistance(std::string_view from, std::string_view to) {
-    std::vector<std::size_t> row(to.size() + 1);
-    for (std::size_t j = 0; j <= to.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= from.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= to.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min(
-                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[to.size()];
 }
 
 // The option a mistyped one most likely meant: a slip of a letter or two, or
