@@ -8,22 +8,35 @@
 #   shop      examples/shop.yaml at --count-scale 10 as CSV, against `cat`
 #             of the files it wrote (bytes per second);
 #   memory    peak resident set size of the shop example at scale 1, 100 and 300,
+#             on one thread and on one per core;
+#   people    a child table's field of its parent's person (person: REF)
+#             against the same field of its own person, 1,000,000 children
+#             of 2,000,000 parents that have no person columns of their own,
 #             on one thread and on one per core.
 #
-#   bash bench/schema.sh [build-dir]     (default build/rel, a Release build)
+#   bash bench/schema.sh [build-dir [before-build-dir]]   (default build/rel, a Release build)
 #
-# SCHEMA_QUICK=1 runs 1,000,000 child rows instead of 5,000,000 and fewer rounds.
+# With a second build folder (another commit's Release build), the people
+# runs are made by both programs in the same rounds, "before:" naming the
+# other's. SCHEMA_QUICK=1 runs 1,000,000 child rows instead of 5,000,000 (and
+# 100,000 children of parents' people) and fewer rounds; SCHEMA_ONLY=people
+# runs the people section alone.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 build=${1:-build/rel}
 . bench/common.sh
+before_run=""
+if [ -n "${2:-}" ]; then
+    bench_program "$2"
+    before_run="$program --database $database --seed 1 --as-of 2026-12-15 --quiet"
+fi
 bench_program "$build"
 
 if [ -n "${SCHEMA_QUICK:-}" ]; then
-    rows=1000000 runs=3
+    rows=1000000 runs=3 children=100000
 else
-    rows=5000000 runs=5
+    rows=5000000 runs=5 children=1000000
 fi
 goal=1000000 # child rows per second per thread
 memory_goal_kb=8192
@@ -40,6 +53,45 @@ else
 fi
 trap 'rm -rf "$work" "$out"' EXIT
 run="$program --database $database --seed 1 --as-of 2026-12-15 --quiet"
+
+# The same field of a parent's person and of the row's own, side by side,
+# with the before build's program where one is given.
+people_section() {
+    for whose in parent own; do
+        field="{field: name, person: parent_id}"
+        [ $whose = parent ] || field="{field: name}"
+        cat >"$work/$whose.yaml" <<YAML
+tables:
+  parents:
+    count: $((children * 2))
+    columns:
+      id: {sequence: {start: 1}, key: true}
+  children:
+    count: $children
+    columns:
+      id:        {sequence: {start: 1}, key: true}
+      parent_id: {ref: parents.id}
+      name:      $field
+YAML
+    done
+    local arguments=() threads whose
+    for threads in 1 "$(nproc)"; do
+        for whose in parent own; do
+            arguments+=(-n "$whose's person, --threads $threads"
+                "$run --schema $work/$whose.yaml --output csv --threads $threads -o $out/$whose")
+            [ -z "$before_run" ] || arguments+=(-n "before: $whose's person, --threads $threads"
+                "$before_run --schema $work/$whose.yaml --output csv --threads $threads -o $out/$whose")
+        done
+    done
+    hyperfine -N --warmup 1 --runs "$runs" --export-json "$work/people.json" "${arguments[@]}" >/dev/null
+    table "a field of the parent's person against the row's own, $children children of $((children * 2)) parents, CSV" \
+        "$work/people.json" "$children" rows
+    rm -rf "$out/parent" "$out/own"
+}
+if [ "${SCHEMA_ONLY:-}" = people ]; then
+    people_section
+    exit 0
+fi
 
 # The parent table is small beside the child: the child's rows are the ones counted.
 cat >"$work/columns.yaml" <<YAML
@@ -116,3 +168,5 @@ for threads in 1 "$(nproc)"; do
     echo "--threads $threads: scale 100 against scale 1: $growth kB, $verdict $memory_goal_kb kB;" \
         "scale 300 against 100: $((rss[$threads.300] - rss[$threads.100])) kB."
 done
+
+people_section

@@ -7,7 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
     libsqlite3-dev sqlite3 python3 hyperfine parallel
     libgtest-dev libgmock-dev libbenchmark-dev
-    libcli11-dev libicu-dev libphonenumber-dev python3-stdnum
+    libcli11-dev libicu-dev libphonenumber-dev python3-stdnum python3-yaml
     dpkg-dev fakeroot file scdoc lintian appstream desktop-file-utils
     fonts-wine fonts-dejavu-core
     libx11-dev libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils

@@ -26,6 +26,7 @@ using engine::CountriesAccepted;
 using engine::DateAccepted;
 using engine::DelimiterAccepted;
 using engine::Dialects;
+using engine::EditDistance;
 using engine::FieldsAccepted;
 using engine::FormatsAccepted;
 using engine::Genders;

@@ -555,6 +555,21 @@ pid_t StartGenerate(const std::vector<std::string>& arguments) {
     return child;
 }
 
+// Sends `signal` to the run and checks that it ended by it.
+void ExpectStoppedBy(pid_t run, int signal) {
+    kill(run, signal);
+    int status = 0;
+    QDeadlineTimer ending(30000);
+    while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
+        QThread::msleep(10);
+    if (ending.hasExpired()) {
+        kill(run, SIGKILL);
+        waitpid(run, &status, 0);
+        ADD_FAILURE() << "the run did not stop";
+    }
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+}
+
 // Starts a long run into `target`, stops it with `signal` once it is writing
 // into its temporary file, and checks that it died by the signal and left
 // the previous file byte for byte, and no temporary file.
@@ -578,17 +593,7 @@ void ExpectStoppedRunLeavesTheFile(const TemporaryWorkingDirectory& directory,
            (temporaryFiles().isEmpty() || temporaryFiles().first().size() <= before.size()))
         QThread::msleep(10);
     EXPECT_FALSE(writing.hasExpired());
-    kill(run, signal);
-    int status = 0;
-    QDeadlineTimer ending(30000);
-    while (waitpid(run, &status, WNOHANG) == 0 && !ending.hasExpired())
-        QThread::msleep(10);
-    if (ending.hasExpired()) {
-        kill(run, SIGKILL);
-        waitpid(run, &status, 0);
-        ADD_FAILURE() << "the run did not stop";
-    }
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << "status " << status;
+    ExpectStoppedBy(run, signal);
     ASSERT_TRUE(previous.open(QIODevice::ReadOnly));
     EXPECT_EQ(previous.readAll(), before);
     previous.close();
@@ -617,6 +622,49 @@ TEST(GenerateProcessTest, AStoppedSqliteRunLeavesTheDatabaseAsItWas) {
     ExpectStoppedRunLeavesTheFile(
         directory, target, {"--count", "1000000", "--identity", "--output", "sqlite", "--append"},
         SIGTERM);
+}
+
+// A schema run of more tables than a handful, stopped while every table's
+// file is still a temporary one: no temporary file stays, nor the folder the
+// run made; a folder that was there stays, empty.
+TEST(GenerateProcessTest, AStoppedFolderRunLeavesNoTemporaryFileNorTheFolderItMade) {
+    TemporaryWorkingDirectory directory;
+    QFile schema(directory.filePath(QStringLiteral("six.yaml")));
+    ASSERT_TRUE(schema.open(QIODevice::WriteOnly));
+    for (int table = 1; table <= 6; ++table)
+        schema.write(QStringLiteral("%1  t%2:\n    count: %3\n    columns:\n"
+                                    "      id: {sequence: {}}\n")
+                         .arg(table == 1 ? "tables:\n" : "")
+                         .arg(table)
+                         .arg(table < 6 ? 2000 : 100000000)
+                         .toUtf8());
+    schema.close();
+    for (const bool folderWasThere : {false, true}) {
+        const QString folder = directory.filePath(folderWasThere ? "there" : "made");
+        if (folderWasThere) {
+            ASSERT_TRUE(QDir().mkdir(folder));
+        }
+        const auto temporaryFiles = [&] {
+            return QDir(folder).entryInfoList({QStringLiteral(".*.tavrinel-*")},
+                                              QDir::Files | QDir::Hidden);
+        };
+        const pid_t run = StartGenerate({"--schema", schema.fileName().toStdString(), "--database",
+                                         BundledDatabase, "--output", "csv", "-o",
+                                         folder.toStdString(), "--quiet"});
+        ASSERT_GT(run, 0);
+        QDeadlineTimer writing(30000);
+        while (!writing.hasExpired() &&
+               (temporaryFiles().size() < 6 || temporaryFiles().last().size() == 0))
+            QThread::msleep(10);
+        EXPECT_FALSE(writing.hasExpired());
+        const int signal = folderWasThere ? SIGINT : SIGTERM;
+        ExpectStoppedBy(run, signal);
+        EXPECT_EQ(QFileInfo::exists(folder), folderWasThere);
+        if (folderWasThere) {
+            EXPECT_TRUE(
+                QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+        }
+    }
 }
 
 } // namespace

@@ -283,6 +283,275 @@ TEST_F(SchemaTest, RefusalsComeBeforeAnythingIsWritten) {
     }
 }
 
+// Customers some accounts have none of, and cards of accounts: what takes
+// its row from a NULL ref, and a person through a ref to a ref.
+const char* ThroughNullsAndChains = R"(seed: 3
+as_of: 2026-12-15
+tables:
+  customers:
+    count: 60
+    columns:
+      id:    {sequence: {}, key: true}
+      name:  {field: name}
+      since: {date: {from: 2020-01-01, to: 2026-12-15}}
+  accounts:
+    count: 300
+    columns:
+      id:          {sequence: {}, key: true}
+      customer_id: {ref: customers.id, null: 0.5}
+      holder:      {ref: customers.name, same_as: customer_id}
+      who:         {field: name, person: customer_id}
+      opened:      {date: {after: customer_id.since}}
+      spelt_old:   {date: {after: customers.since, within_days: 30}, same_as: customer_id}
+  cards:
+    count: 400
+    columns:
+      id:         {sequence: {}, key: true}
+      account_id: {ref: accounts.id}
+      customer:   {ref: accounts.customer_id, same_as: account_id}
+      holder:     {field: name, person: customer}
+      via_field:  {field: name, person: account_id}
+)";
+
+TEST_F(SchemaTest, WhatTakesItsRowFromANullRefIsNullAndAPersonFollowsRefsToItsRow) {
+    auto tables = Tables(Write("chains.yaml", ThroughNullsAndChains));
+    const auto customers = ById(tables["customers"]);
+    const auto accounts = ById(tables["accounts"]);
+    int nulls = 0;
+    for (const QJsonValue& value : tables["accounts"]) {
+        const QJsonObject row = value.toObject();
+        const QStringList linked = {"holder", "who", "opened", "spelt_old"};
+        if (row.value("customer_id").isNull()) {
+            ++nulls;
+            for (const QString& column : linked)
+                EXPECT_TRUE(row.value(column).isNull()) << column.toStdString();
+            continue;
+        }
+        const QJsonObject customer =
+            customers.at(std::to_string(row.value("customer_id").toInteger()));
+        EXPECT_EQ(row.value("holder"), customer.value("name"));
+        EXPECT_EQ(row.value("who"), customer.value("name"));
+        EXPECT_GE(row.value("opened").toString(), customer.value("since").toString());
+        EXPECT_LE(row.value("opened").toString(), QStringLiteral("2026-12-15"));
+        EXPECT_GE(row.value("spelt_old").toString(), customer.value("since").toString());
+    }
+    EXPECT_NEAR(nulls, 150, 40);
+    for (const QJsonValue& value : tables["cards"]) {
+        const QJsonObject row = value.toObject();
+        const QJsonObject account =
+            accounts.at(std::to_string(row.value("account_id").toInteger()));
+        EXPECT_EQ(row.value("customer"), account.value("customer_id"));
+        // The customer's own person, the one the account's columns show.
+        EXPECT_EQ(row.value("holder"), account.value("who"));
+    }
+    // NOT NULL only where no NULL can reach.
+    const GenerateRun sql = Run({"--schema", Path("chains.yaml"), "--output", "sql"});
+    ASSERT_EQ(sql.status, 0) << sql.err;
+    for (const char* column : {"\"customer_id\" BIGINT,", "\"holder\" TEXT,", "\"who\" TEXT,",
+                               "\"opened\" DATE,", "\"customer\" BIGINT,",
+                               "\"via_field\" TEXT NOT NULL,", "\"account_id\" BIGINT NOT NULL,"})
+        EXPECT_NE(sql.out.find(column), std::string::npos) << column;
+}
+
+// Dates end at as_of unless `to` says later; after the latest of several
+// dates, before another, and two refs that never pick the same row.
+TEST_F(SchemaTest, DatesKeepTheirOrderAndAsOfAndRefsKeepApart) {
+    auto tables = Tables(Write("dates.yaml", R"(seed: 9
+as_of: 2026-12-15
+tables:
+  accounts:
+    count: 40
+    columns:
+      id:       {sequence: {}, key: true}
+      opened:   {date: {from: 2000-01-01, to: 2026-12-15}}
+      reviewed: {date: {after: opened, within_days: 100000}}
+      planned:  {date: {after: opened, to: 2040-12-31}}
+      applied:  {date: {before: opened, within_days: 30}}
+      entered:  {date: {before: opened, from: 2010-01-01}}
+      closed:   {date: {after: opened}, null: 0.5}
+      checked:  {date: {after: opened, before: closed}}
+  transfers:
+    count: 3000
+    columns:
+      id:     {sequence: {}, key: true}
+      payer:  {ref: accounts.id, pick: zipf}
+      payee:  {ref: accounts.id, distinct_from: payer}
+      booked: {timestamp: {after: [payer.opened, payee.opened], within_days: 20000}}
+  late:
+    count: 50
+    columns:
+      id:    {sequence: {}, key: true}
+      start: {date: {from: 9990-01-01, to: 9999-12-31}}
+      next:  {date: {after: start, within_days: 3650000, to: 9999-12-31}}
+      last:  {timestamp: {after: next, within_days: 3650000, to: 9999-12-31 23:59:59}}
+)"));
+    // Dates chained after dates near the end of the calendar stay in it.
+    for (const QJsonValue& value : tables["late"]) {
+        const QJsonObject row = value.toObject();
+        EXPECT_GE(row.value("next").toString(), row.value("start").toString());
+        EXPECT_GE(row.value("last").toString(), row.value("next").toString());
+        EXPECT_EQ(row.value("last").toString().size(), 19) << "a year of four digits";
+        EXPECT_LE(row.value("last").toString(), QStringLiteral("9999-12-31 23:59:59"));
+    }
+    const auto accounts = ById(tables["accounts"]);
+    bool later = false;
+    for (const auto& [id, row] : accounts) {
+        const QString opened = row.value("opened").toString();
+        EXPECT_GE(row.value("reviewed").toString(), opened);
+        EXPECT_LE(row.value("reviewed").toString(), QStringLiteral("2026-12-15"));
+        EXPECT_GE(row.value("planned").toString(), opened);
+        EXPECT_LE(row.value("planned").toString(), QStringLiteral("2040-12-31"));
+        later = later || row.value("planned").toString() > QStringLiteral("2026-12-15");
+        EXPECT_LE(row.value("applied").toString(), opened);
+        EXPECT_GE(row.value("applied").toString(),
+                  QDate::fromString(opened, Qt::ISODate).addDays(-30).toString(Qt::ISODate));
+        // Where opened comes before from, entered is opened itself.
+        EXPECT_LE(row.value("entered").toString(), opened);
+        EXPECT_GE(row.value("entered").toString(), std::min(opened, QStringLiteral("2010-01-01")));
+        const QJsonValue closed = row.value("closed");
+        if (!closed.isNull()) {
+            EXPECT_GE(closed.toString(), opened);
+            EXPECT_LE(row.value("checked").toString(), closed.toString());
+        }
+        EXPECT_GE(row.value("checked").toString(), opened);
+        EXPECT_LE(row.value("checked").toString(), QStringLiteral("2026-12-15"));
+    }
+    EXPECT_TRUE(later) << "to: 2040-12-31 lets dates pass as_of";
+    for (const QJsonValue& value : tables["transfers"]) {
+        const QJsonObject row = value.toObject();
+        const std::string payer = std::to_string(row.value("payer").toInteger());
+        const std::string payee = std::to_string(row.value("payee").toInteger());
+        EXPECT_NE(payer, payee);
+        const QString booked = row.value("booked").toString();
+        EXPECT_GE(booked, accounts.at(payer).value("opened").toString());
+        EXPECT_GE(booked, accounts.at(payee).value("opened").toString());
+        EXPECT_LE(booked.left(10), QStringLiteral("2026-12-15"));
+    }
+}
+
+// A table of one column, on line 5 of its file.
+std::string OneColumn(const std::string& column, const std::string& count = "3") {
+    return "as_of: 2026-12-15\ntables:\n  t:\n    count: " + count + "\n    columns:\n      " +
+           column + "\n";
+}
+
+// Two tables, the child's columns from line 9 on.
+std::string ParentAndChild(const std::string& columns, const std::string& parents = "3") {
+    return "as_of: 2026-12-15\ntables:\n  p:\n    count: " + parents +
+           "\n    columns:\n      id: {sequence: {}, key: true}\n  c:\n    count: 5\n    "
+           "columns:\n" +
+           columns;
+}
+
+// Dates after two dates of the row before, through two refs each: 2^n
+// paths down to the first table.
+std::string DatesThroughManyPaths(int tables) {
+    std::string text = "as_of: 2026-12-15\ntables:\n  t0:\n    count: 2\n    columns:\n"
+                       "      id: {sequence: {}, key: true}\n"
+                       "      d: {date: {from: 2000-01-01, to: 2000-12-31}}\n";
+    for (int i = 1; i < tables; ++i) {
+        const std::string before = "t" + std::to_string(i - 1);
+        text += "  t" + std::to_string(i) + ":\n    count: 2\n    columns:\n" +
+                "      id: {sequence: {}, key: true}\n      a: {ref: " + before + ".id}\n" +
+                "      b: {ref: " + before + ".id}\n      d: {date: {after: [a.d, b.d]}}\n";
+    }
+    return text;
+}
+
+// Every refusal of a schema is its one line with the file, line and column,
+// exit status 2, and nothing written.
+TEST_F(SchemaTest, EachFaultOfASchemaIsRefusedAtItsPlaceAndNothingIsWritten) {
+    const std::string weight(308, '9');
+    const struct {
+        std::string text;
+        std::string message;
+        std::vector<std::string> options = {};
+    } cases[] = {
+        {OneColumn("x: {choice: [a, b, a], unique: true}"),
+         "s.yaml:6:38: unique: true takes distinct choices, but \"a\" is given twice"},
+        {OneColumn("x: {choice: {a: 1, b: 1, \"a\": 5}}"),
+         "s.yaml:6:32: the key \"a\" is given twice in this mapping"},
+        {"tables:\n  T:\n    count: 1\n    columns:\n      id: {uuid: {}}\n"
+         "  t:\n    count: 1\n    columns:\n      id: {uuid: {}}\n",
+         "s.yaml:6:3: the tables T and t differ only in letter case"},
+        {OneColumn("Name: {uuid: {}}\n      name: {uuid: {}}"),
+         "s.yaml:7:7: the columns Name and name differ only in letter case"},
+        {OneColumn("xmin: {uuid: {}}"),
+         "s.yaml:6:7: the column name xmin is a system column of every PostgreSQL table"},
+        {OneColumn("x: {choice: [caf\xc3\xa9, caf\xe9]}"),
+         "s.yaml:6:30: the file is not UTF-8 from here on"},
+        {OneColumn("x: {choice: {a: " + weight + ", b: " + weight + "}}"),
+         "s.yaml:6:19: the weights add up to more than a double can hold"},
+        {"tables:\n  t:\n    columns:\n      id: {uuid: {}}\n",
+         "s.yaml:2:3: table t has no count: add \"count:\" with its rows"},
+        {"tables: " + std::string(80, '[') + std::string(80, ']') + "\n",
+         "s.yaml:1:72: the file nests deeper than 64 levels"},
+        {OneColumn("id: {sequence: {}}", "9223372036854775807"),
+         "s.yaml:4:12: count must be a whole number from 1 to 4600000000000000000"},
+        {OneColumn("id: {sequence: {}}", "3000000000000000000"),
+         "s.yaml:4:12: count 3000000000000000000 times the count scale 2 is 6e+18 rows, more "
+         "than 4600000000000000000",
+         {"--count-scale", "2"}},
+        {OneColumn("id: {sequnce: {}}"),
+         "s.yaml:6:12: unknown key \"sequnce\"; did you mean sequence?"},
+        {OneColumn("x: {choice: [a, b], unique: true}"),
+         "s.yaml:6:35: t.x (unique: true) can take at most 2 different values, fewer than the "
+         "table's 3 rows"},
+        {OneColumn("x: {choice: [\"a\\0b\"]}"),
+         "s.yaml:6:20: the value \"a\\0...\" holds a NUL character, which no SQL output can "
+         "write"},
+        {"tables:\n  t:\n\tcount: 1\n",
+         "s.yaml:3:1: a tab indents this line; YAML indents with spaces only"},
+        {"tables:\n  \"\x1b]0;owned\x07\":\n    count: 1\n",
+         "s.yaml:2:3: the table name \"\\x1b]0;owned\\x07\" must be letters"},
+        {OneColumn("x: {choice: [a], null: 0x0.8p0}"),
+         "s.yaml:6:30: null must be a number from 0 to 1, written plainly"},
+        {OneColumn("x: {choice: [a], null: \" 0.5\"}"),
+         "s.yaml:6:30: null must be a number from 0 to 1, written plainly"},
+        {OneColumn("x: {choice: {a: 1e3}}"), "s.yaml:6:23: a weight must be a number"},
+        {OneColumn("x: {date: {before: y, within_days: 3650000}}\n"
+                   "      y: {date: {from: 0005-01-01, to: 0005-12-31}}"),
+         "s.yaml:6:7: t.x can fall before the year 1"},
+        {ParentAndChild("      a: {ref: p.id}\n      b: {ref: p.id, distinct_from: a}\n", "1"),
+         "s.yaml:11:37: distinct_from needs at least 2 rows in p, which has 1"},
+        {ParentAndChild(
+             "      a: {ref: p.id}\n      b: {ref: p.id, same_as: a, distinct_from: a}\n"),
+         "s.yaml:11:49: distinct_from keeps apart two refs that pick their own parent rows"},
+        {ParentAndChild("      a: {ref: p.id}\n      d: {date: {after: a.nope}}\n"),
+         "s.yaml:11:25: after names a.nope, a column p does not have"},
+        {DatesThroughManyPaths(24), ".d: a value takes more than 1000000 other values to make"},
+        {OneColumn("k: {choice: [\"" + std::string(769, 'k') + "\"], key: true, unique: true}",
+                   "1"),
+         "s.yaml:6:7: t.k holds up to 769 characters, but MySQL indexes at most 768 of a "
+         "primary key",
+         {"--output", "sql", "--dialect", "mysql"}},
+        {OneColumn("k: {choice: [x, \"x \"], unique: true}", "2"),
+         "s.yaml:6:7: t.k has values that differ only in trailing spaces, which SQL Server "
+         "takes for one value in a unique column",
+         {"--output", "sql", "--dialect", "sqlserver"}},
+    };
+    const std::string out = Path("out");
+    for (const auto& [text, message, options] : cases) {
+        SCOPED_TRACE(message);
+        std::vector<std::string> arguments = {"--schema", Write("s.yaml", text)};
+        if (options.empty() || options.front() != "--output")
+            arguments.insert(arguments.end(), {"--output", "csv", "-o", out});
+        arguments.insert(arguments.end(), options.begin(), options.end());
+        const GenerateRun run = Run(arguments);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err.find('\x1b'), std::string::npos);
+        EXPECT_NE(run.err.find(message), std::string::npos) << run.err;
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(QDir(QString::fromStdString(out)).exists());
+    }
+    const GenerateRun hexadecimal = Run({"--schema", Write("s.yaml", OneColumn("id: {uuid: {}}")),
+                                         "--output", "sql", "--count-scale", "0x10"});
+    EXPECT_EQ(hexadecimal.status, 2);
+    EXPECT_NE(hexadecimal.err.find("--count-scale \"0x10\" is not a number above 0"),
+              std::string::npos)
+        << hexadecimal.err;
+}
+
 TEST_F(SchemaTest, AFileTooLargeIsRefusedUnread) {
     const std::string huge = Path("huge.yaml");
     QFile file(QString::fromStdString(huge));

@@ -12,7 +12,7 @@
         The constraints a database holds, one a line ("orders FOREIGN KEY
         (customer_id) REFERENCES customers (id)", "customers NULLABLE (note)"
         for a column without NOT NULL), against those the schema declares
-        (shop, bank: the examples; kinds: schema-loads.sh's own).
+        (shop, bank: the examples; kinds, textkeys: schema-loads.sh's own).
 
 Only what a database legitimately changes is normalised: numbers compare as
 decimals (12.50 is 12.5; SQLite keeps them as REAL), PostgreSQL's JSON writes
@@ -59,6 +59,15 @@ DECLARED = {
         visits PRIMARY KEY (n)
         visits FOREIGN KEY (who) REFERENCES people (email)
         visits NULLABLE (tag)
+    """,
+    "textkeys": """
+        codes PRIMARY KEY (code)
+        codes UNIQUE (wide)
+        uses PRIMARY KEY (n)
+        uses FOREIGN KEY (code) REFERENCES codes (code)
+        long_keys PRIMARY KEY (k)
+        long_refs PRIMARY KEY (id)
+        long_refs FOREIGN KEY (k) REFERENCES long_keys (k)
     """,
 }
 

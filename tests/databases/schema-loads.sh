@@ -5,7 +5,8 @@
 # that the constraints the script declares are there and live, and that every
 # table reads back equal to the JSON Lines of the same run. A third schema,
 # written here, adds the column kinds the examples leave out and text that
-# breaks naive quoting.
+# breaks naive quoting; a fourth, keys that differ only in letter case,
+# accents or trailing spaces, and keys too long for VARCHAR(255).
 #
 #   schema-loads.sh TAVRINEL_GENERATE BUNDLED_DATABASE EXAMPLES_DIR [COUNT_SCALE]
 #
@@ -55,6 +56,14 @@ kinds_refused=(
     "unique|UPDATE people SET code = 'P-same'"
     "unique|UPDATE visits SET n = 1"
     "not null|UPDATE people SET word = NULL"
+)
+
+textkeys_refused=(
+    "foreign key|UPDATE uses SET code = 'zz'"
+    "foreign key|DELETE FROM long_keys"
+    "unique|UPDATE codes SET wide = 'same'"
+    "unique|UPDATE long_refs SET id = 1"
+    "not null|UPDATE codes SET wide = NULL"
 )
 
 # What each database says when it refuses for that reason.
@@ -270,12 +279,45 @@ tables:
       amount:   {ref: people.big, same_as: who}
 YAML
 
-for example in shop bank kinds; do
+# Unique choices that only a binary, NO PAD comparison keeps apart; a key of
+# 700 characters that a foreign key points at; unique text of 5,000.
+"$python" - "$work/textkeys.yaml" <<'PY'
+import json, sys
+wide = ["y" * 4999 + c for c in "abcdefgh"]
+long_keys = ["k" * 699 + c for c in ("a", "A", "é")]
+schema = f"""seed: 4
+as_of: 2026-12-15
+tables:
+  codes:
+    count: 8
+    columns:
+      code: {{choice: {json.dumps(["a", "A", "e", "é", "x", "x ", "ß", "ss"], ensure_ascii=False)}, unique: true, key: true}}
+      wide: {{choice: {json.dumps(wide)}, unique: true}}
+  uses:
+    count: 60
+    columns:
+      n:    {{sequence: {{}}, key: true}}
+      code: {{ref: codes.code}}
+      wide: {{ref: codes.wide, same_as: code}}
+  long_keys:
+    count: 3
+    columns:
+      k: {{choice: {json.dumps(long_keys, ensure_ascii=False)}, unique: true, key: true}}
+  long_refs:
+    count: 30
+    columns:
+      id: {{sequence: {{}}, key: true}}
+      k:  {{ref: long_keys.k}}
+"""
+open(sys.argv[1], "w", encoding="utf-8").write(schema)
+PY
+
+for example in shop bank kinds textkeys; do
     echo "== $example"
     run="$work/$example"
     mkdir "$run"
     schema="$examples/$example.yaml"
-    [ "$example" != kinds ] || schema="$work/kinds.yaml"
+    [ -f "$schema" ] || schema="$work/$example.yaml"
     records=(--schema "$schema" --database "$bundled" --count-scale "$scale")
     "$generate" "${records[@]}" --output jsonl -o "$run/jsonl"
     for dialect in postgresql mysql sqlite; do

@@ -13,7 +13,7 @@ const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
 
 // A schema's person columns ask for one record here and a stretch there:
 // each record's values must not depend on which.
-TEST(PeopleValuesTest, ARecordMadeAloneHasItsValuesOfAStretch) {
+TEST(PeopleValuesTest, ARecordMadeAloneHasItsValuesOfAStretchOrOfScatteredOnes) {
     TSQLConnection connection(QString::fromStdString(BundledDatabase),
                               TSQLConnection::TAccess::ReadOnly);
     TSharedDatabase database{connection, {}};
@@ -42,10 +42,20 @@ TEST(PeopleValuesTest, ARecordMadeAloneHasItsValuesOfAStretch) {
         emails.insert(std::string(people.Value(stretch, record, 2)));
     }
     EXPECT_EQ(emails.size(), 4u);
-    // Outside the stretch, the record asked for is made in its place.
+    // Outside the stretch, the record asked for is made alone, and the stretch stays.
     EXPECT_FALSE(people.Value(stretch, 75, 0).empty());
-    EXPECT_EQ(stretch.first, 75u);
-    EXPECT_EQ(stretch.last, 76u);
+    EXPECT_EQ(stretch.first, 20u);
+    EXPECT_EQ(stretch.aloneRecord, 75u);
+
+    // Scattered records, made together, have the values each has alone.
+    TPeopleValues::TRecords some;
+    people.MakeSome(some, {3, 41, 97});
+    for (const std::uint64_t record : {3, 41, 97}) {
+        TPeopleValues::TRecords alone;
+        for (std::size_t column = 0; column < columns; ++column)
+            EXPECT_EQ(people.Value(some, record, column), people.Value(alone, record, column));
+    }
+    EXPECT_FALSE(some.aloneRecord.has_value());
 }
 
 } // namespace

@@ -223,15 +223,88 @@ TEST(SqlDialect, WritesTheSchemaTypesAndConstraints) {
     amount.precision = 20;
     amount.scale = 4;
     const std::vector<TTableColumn> columns = {id, code, parent, amount};
+    const std::string binary =
+        " /*M!100202 COLLATE utf8mb4_nopad_bin */ /*!80017 COLLATE utf8mb4_0900_bin */";
     EXPECT_EQ(CreateTable(TSqlDialect::MySql, "t", columns),
-              "CREATE TABLE `t` (\n    `id` BIGINT NOT NULL,\n    `code` VARCHAR(255),\n"
-              "    `parent` VARCHAR(255),\n    `amount` DECIMAL(20,4),\n    PRIMARY KEY (`id`),\n"
-              "    UNIQUE (`code`),\n    FOREIGN KEY (`parent`) REFERENCES `parents` (`code`)\n"
-              ") DEFAULT CHARSET=utf8mb4;\n");
+              "CREATE TABLE `t` (\n    `id` BIGINT NOT NULL,\n    `code` VARCHAR(255)" + binary +
+                  ",\n    `parent` VARCHAR(255)" + binary +
+                  ",\n    `amount` DECIMAL(20,4),\n    PRIMARY KEY (`id`),\n"
+                  "    UNIQUE (`code`),\n    FOREIGN KEY (`parent`) REFERENCES `parents` (`code`)\n"
+                  ") DEFAULT CHARSET=utf8mb4;\n");
     // More digits than a double holds: SQLite keeps them as text.
     EXPECT_EQ(SqlTypeName(TSqlDialect::Sqlite, amount), "TEXT");
     amount.precision = 15;
     EXPECT_EQ(SqlTypeName(TSqlDialect::Sqlite, amount), "NUMERIC");
+}
+
+// Text that is a key, unique or a reference is as long as its longest value
+// and compared as bytes; what a server cannot index is refused up front.
+TEST(SqlDialect, SizesIndexedTextByItsValuesAndRefusesWhatNoIndexHolds) {
+    const auto column = [](const std::string& longest, bool key, bool unique, bool reference) {
+        TTableColumn text("k", TColumnType::Text);
+        text.primaryKey = key;
+        text.unique = unique;
+        if (reference)
+            text.referencesTable = text.referencesColumn = "p";
+        text.textBound = TTextBound::Of(longest);
+        text.declaredAt = "s.yaml:4:7";
+        return text;
+    };
+    const std::string binary =
+        " /*M!100202 COLLATE utf8mb4_nopad_bin */ /*!80017 COLLATE utf8mb4_0900_bin */";
+    const std::string emoji = "\xF0\x9F\x98\x80"; // one character, two UTF-16 units
+    const struct {
+        TSqlDialect dialect;
+        TTableColumn column;
+        std::string type;
+    } types[] = {
+        {TSqlDialect::MySql, column("abc", true, false, false), "VARCHAR(3)" + binary},
+        {TSqlDialect::MySql, column("é" + emoji, false, true, false), "VARCHAR(2)" + binary},
+        {TSqlDialect::MySql, column(std::string(768, 'x'), true, false, false),
+         "VARCHAR(768)" + binary},
+        // Longer unique text MariaDB keeps apart by a hash of it.
+        {TSqlDialect::MySql, column(std::string(5000, 'x'), false, true, false), "TEXT" + binary},
+        {TSqlDialect::MySql, column(std::string(70000, 'x'), false, false, false), "MEDIUMTEXT"},
+        {TSqlDialect::MySql, column(std::string(5000, 'x'), false, false, false), "TEXT"},
+        {TSqlDialect::SqlServer, column("é" + emoji, true, false, false),
+         "NVARCHAR(3) COLLATE Latin1_General_100_BIN2"},
+        {TSqlDialect::SqlServer, column("abc", false, false, false), "NVARCHAR(MAX)"},
+        {TSqlDialect::PostgreSql, column(std::string(5000, 'x'), true, false, false), "TEXT"},
+        {TSqlDialect::Sqlite, column("abc", false, true, false), "TEXT"},
+    };
+    for (const auto& [dialect, text, type] : types) {
+        EXPECT_EQ(SqlTypeName(dialect, text), type) << DialectName(dialect);
+        EXPECT_NO_THROW(RefuseUnindexable(dialect, "t", text)) << type;
+    }
+    TTableColumn twins = column("x", false, true, false);
+    twins.spaceTwins = true;
+    EXPECT_NO_THROW(RefuseUnindexable(TSqlDialect::MySql, "t", twins));
+    const struct {
+        TSqlDialect dialect;
+        TTableColumn column;
+        std::string message;
+    } refused[] = {
+        {TSqlDialect::MySql, column(std::string(769, 'x'), true, false, false),
+         "s.yaml:4:7: t.k holds up to 769 characters, but MySQL indexes at most 768 of a primary "
+         "key"},
+        {TSqlDialect::MySql, column(std::string(769, 'x'), false, false, true),
+         "s.yaml:4:7: t.k holds up to 769 characters, but MySQL indexes at most 768 of a foreign "
+         "key"},
+        {TSqlDialect::SqlServer, column(std::string(451, 'x'), true, false, false),
+         "s.yaml:4:7: t.k holds up to 451 UTF-16 units, but SQL Server indexes at most 450 of a "
+         "primary key"},
+        {TSqlDialect::SqlServer, column(std::string(851, 'x'), false, true, false),
+         "s.yaml:4:7: t.k holds up to 851 UTF-16 units, but SQL Server indexes at most 850 of a "
+         "unique column"},
+        {TSqlDialect::SqlServer, twins,
+         "s.yaml:4:7: t.k has values that differ only in trailing spaces, which SQL Server takes "
+         "for one value in a unique column"},
+    };
+    for (const auto& [dialect, text, message] : refused) {
+        const std::string error =
+            ErrorOf<TSchemaError>([&] { RefuseUnindexable(dialect, "t", text); });
+        EXPECT_EQ(error, message);
+    }
 }
 
 // The whole load of each dialect: session settings, one transaction around

@@ -52,17 +52,17 @@ INSERT INTO "customers" ("id", "first_name", "last_name", "email", "born", "coun
 INSERT INTO "products" ("sku", "name", "category", "price") VALUES
 ('SKU-00001', 'ZNI-9336', 'books', 22.73);
 INSERT INTO "orders" ("id", "number", "customer_id", "ship_to", "city", "placed", "status") VALUES
-('c267bce7-a9df-44de-866b-06ea79350bcf', 'ORD-0000001', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-04-25 06:40:34', 'delivered'),
-('2f0acec1-2a2d-4dca-a851-abafa9315763', 'ORD-0000002', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2027-08-20 10:55:20', 'delivered'),
-('ca550e42-a612-49c0-9dcc-b8ffc376a316', 'ORD-0000003', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2026-10-01 13:39:42', 'delivered'),
-('1a455093-6dce-4164-bb06-405cc8ff8d7b', 'ORD-0000004', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2025-01-10 22:48:57', 'returned'),
+('c267bce7-a9df-44de-866b-06ea79350bcf', 'ORD-0000001', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-09-10 15:41:36', 'delivered'),
+('2f0acec1-2a2d-4dca-a851-abafa9315763', 'ORD-0000002', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-03-15 00:08:18', 'delivered'),
+('ca550e42-a612-49c0-9dcc-b8ffc376a316', 'ORD-0000003', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2026-03-01 19:31:57', 'delivered'),
+('1a455093-6dce-4164-bb06-405cc8ff8d7b', 'ORD-0000004', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2026-09-12 07:10:19', 'returned'),
 ('7d804bec-9bc3-4d79-b931-45374f7c61e9', 'ORD-0000005', 4, 'Kristiina Hakkarainen', 'Melbourne', TIMESTAMP '2022-02-23 02:23:45', 'returned'),
-('ecbea01f-9639-4b10-a23c-4c9f8c05499b', 'ORD-0000006', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-11-10 21:02:20', 'delivered'),
-('60749006-fe26-42f6-820d-c57e1692f556', 'ORD-0000007', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2027-07-16 01:54:12', 'delivered'),
+('ecbea01f-9639-4b10-a23c-4c9f8c05499b', 'ORD-0000006', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-01-23 22:50:22', 'delivered'),
+('60749006-fe26-42f6-820d-c57e1692f556', 'ORD-0000007', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-08-20 18:44:55', 'delivered'),
 ('b066a814-49d2-45be-bfa9-6ffed0cacbfd', 'ORD-0000008', 4, 'Kristiina Hakkarainen', 'Melbourne', TIMESTAMP '2022-10-16 22:27:34', 'cancelled'),
-('59e65ccf-cb0a-42dc-bce1-f82b24de640f', 'ORD-0000009', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2026-04-13 10:04:54', 'shipped'),
+('59e65ccf-cb0a-42dc-bce1-f82b24de640f', 'ORD-0000009', 3, 'Anikó Szalai', 'Budapest', TIMESTAMP '2026-01-27 08:56:43', 'shipped'),
 ('54b953f9-f006-4751-993d-4d948a75bac9', 'ORD-0000010', 1, 'Walter Schäfer', 'Ljubljana', TIMESTAMP '2022-10-01 02:14:51', 'delivered'),
-('9144474f-9661-413f-80fc-d0b19260a183', 'ORD-0000011', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-04-21 00:25:51', 'delivered'),
+('9144474f-9661-413f-80fc-d0b19260a183', 'ORD-0000011', 2, 'Mary McLean', 'Kranj', TIMESTAMP '2026-08-25 00:18:53', 'delivered'),
 ('eeb83a50-5454-4130-8982-54406f9188c8', 'ORD-0000012', 4, 'Kristiina Hakkarainen', 'Melbourne', TIMESTAMP '2022-04-06 14:52:39', 'delivered');
 INSERT INTO "order_lines" ("id", "order_id", "customer", "product", "unit_price", "quantity") VALUES
 (1, '2f0acec1-2a2d-4dca-a851-abafa9315763', 2, 'SKU-00001', 22.73, 9),

@@ -33,7 +33,7 @@ BAD_ARGUMENTS = [
     ("write", {"shard": "3/2"}, ["--shard", "3/2"], 'shard "3/2" is not K/N'),
     ("write", {"output": "sqlite", "append": True, "replace": True}, ["--output", "sqlite", "--append", "--replace"], "append and replace exclude each other"),
     ("write", {"output": "text", "columns": "name"}, ["--columns", "name"], "columns does not apply to output text"),
-    ("records", {"unique_fields": "email,shoe"}, ["--unique-fields", "email,shoe"], 'unique_fields "shoe" is unknown; accepted: email, username'),
+    ("records", {"unique_fields": "email,shoe"}, ["--unique-fields", "email,shoe"], 'accepted: email, username, phone'),
     ("records", {"unique_fields": ["username"]}, ["--unique-fields", "username"], "unique_fields names username, which this run does not write; add it with with_,"),
     ("records", {"country": "Norway"}, ["--country", "Norway"], "country changes nothing without an address"),
     ("write", {"output": "csv", "csv_delimiter": '"'}, ["--output", "csv", "--csv-delimiter", '"'], 'csv_delimiter """ is not one character other than a quote'),
@@ -143,7 +143,7 @@ def test_more_distinct_values_than_exist_is_a_bad_argument(database, call, messa
 ])
 def test_a_nul_in_a_path_is_refused_and_nothing_is_written(database, tmp_path, call):
     gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
-    with pytest.raises(ValueError, match=r'".*\\0.*" holds a NUL character, which no file name can'):
+    with pytest.raises(ValueError, match=r'".*\\x00.*" holds a NUL character, which no file name can'):
         call(gen, tmp_path)
     assert list(tmp_path.iterdir()) == []
 

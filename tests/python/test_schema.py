@@ -56,6 +56,9 @@ def test_values_are_typed_and_null_is_none(database):
     assert isinstance(first["balance"], decimal.Decimal)
     assert isinstance(first["opened"], datetime.date)
     assert any(row["closed"] is None for row in accounts)
+    # A scale Python writes with an exponent reaches the engine as a plain number.
+    tiny = tavrinel.schema(EXAMPLES / "shop.yaml", count_scale=1e-05, database=database)
+    assert all(table.count == 1 for table in tiny.tables.values())
     booked = bank.tables["transfers"].records(0, 1)[0]["booked"]
     assert isinstance(booked, datetime.datetime)
     frame = bank.tables["transfers"].dataframe()
@@ -64,8 +67,10 @@ def test_values_are_typed_and_null_is_none(database):
 
 
 @pytest.mark.parametrize("text, error, message", [
-    ("tables:\n  t:\n    columns:\n      a: {ref: u.id}\n", ValueError,
-     r"bad\.yaml:4:11: a refers to the table u, which the schema does not have"),
+    ("tables:\n  t:\n    count: 1\n    columns:\n      a: {ref: u.id}\n", ValueError,
+     r"bad\.yaml:5:11: a refers to the table u, which the schema does not have"),
+    ("tables:\n  t:\n    columns:\n      a: {uuid: {}}\n", ValueError,
+     r"bad\.yaml:2:3: table t has no count"),
     ("tables: [\n", ValueError, r"bad\.yaml:2:1"),
     ("tables:\n  t:\n    count: 3\n    columns:\n      a: {choice: [x, y], unique: true}\n",
      ValueError, r"t\.a \(unique: true\) can take at most 2 different values"),

@@ -273,6 +273,38 @@ std::string SqlTypeName(TSqlDialect dialect, TColumnType type) {
     return {};
 }
 
+namespace {
+
+// Text a key of ours holds when its schema gives no bound (a person's
+// e-mail address, say), in characters.
+constexpr std::size_t UnboundKeyText = 255;
+// The longest key InnoDB indexes: 3072 bytes, 768 characters of utf8mb4.
+// A longer unique column MariaDB keeps apart with a hash of it; a primary
+// key or a foreign key needs the whole value in its index.
+constexpr std::size_t MySqlKeyCharacters = 768;
+// MySQL's TEXT holds 65,535 bytes; MEDIUMTEXT 16 MiB.
+constexpr std::size_t MySqlTextBytes = 65535;
+// SQL Server's index keys: 900 bytes in the clustered index of a primary
+// key, 1,700 in others; NVARCHAR takes two bytes a unit.
+constexpr std::size_t SqlServerKeyUnits = 450;
+constexpr std::size_t SqlServerUniqueUnits = 850;
+
+// Keys, unique columns and references compare as bytes, so that values that
+// differ only in letter case, accents or trailing spaces stay apart as they
+// are for us. MariaDB (10.2 on) and MySQL (8.0.17 on) each read only their
+// own comment; both collations are binary and NO PAD.
+constexpr const char* MySqlKeyCollation =
+    " /*M!100202 COLLATE utf8mb4_nopad_bin */ /*!80017 COLLATE utf8mb4_0900_bin */";
+// Binary by code point, on NVARCHAR; SQL Server 2008 on. SQL Server ignores
+// trailing spaces in every comparison, whatever the collation.
+constexpr const char* SqlServerKeyCollation = " COLLATE Latin1_General_100_BIN2";
+
+bool IndexedInFull(const TTableColumn& column) {
+    return column.primaryKey || !column.referencesTable.empty();
+}
+
+} // namespace
+
 std::string SqlTypeName(TSqlDialect dialect, const TTableColumn& column) {
     // SQLite would keep a NUMERIC value as a double, exact to 15 digits only.
     if (column.type == TColumnType::Decimal && dialect == TSqlDialect::Sqlite &&
@@ -281,15 +313,63 @@ std::string SqlTypeName(TSqlDialect dialect, const TTableColumn& column) {
     if (column.type == TColumnType::Decimal && dialect != TSqlDialect::Sqlite)
         return SqlTypeName(dialect, column.type) + "(" + std::to_string(column.precision) + "," +
                std::to_string(column.scale) + ")";
-    // MySQL cannot index TEXT and SQL Server not NVARCHAR(MAX); 255 characters
-    // hold every value a key of ours takes.
-    if (column.type == TColumnType::Text && column.Indexed()) {
-        if (dialect == TSqlDialect::MySql)
-            return "VARCHAR(255)";
-        if (dialect == TSqlDialect::SqlServer)
-            return "NVARCHAR(255)";
+    if (column.type != TColumnType::Text)
+        return SqlTypeName(dialect, column.type);
+    const TTextBound bound =
+        column.textBound.value_or(TTextBound{UnboundKeyText, UnboundKeyText, 4 * UnboundKeyText});
+    if (dialect == TSqlDialect::MySql) {
+        const std::string text = bound.bytes > MySqlTextBytes ? "MEDIUMTEXT" : "TEXT";
+        if (!column.Indexed())
+            return text;
+        // MySQL cannot index TEXT but by a prefix; the column is as long as
+        // its longest value, or TEXT where MariaDB keeps it unique by a hash.
+        if (bound.characters > MySqlKeyCharacters)
+            return text + MySqlKeyCollation;
+        return "VARCHAR(" + std::to_string(std::max<std::size_t>(1, bound.characters)) + ")" +
+               MySqlKeyCollation;
     }
+    // SQL Server cannot index NVARCHAR(MAX).
+    if (dialect == TSqlDialect::SqlServer && column.Indexed())
+        return "NVARCHAR(" + std::to_string(std::max<std::size_t>(1, bound.utf16Units)) + ")" +
+               SqlServerKeyCollation;
     return SqlTypeName(dialect, column.type);
+}
+
+void RefuseUnindexable(TSqlDialect dialect, std::string_view table, const TTableColumn& column) {
+    if (column.type != TColumnType::Text || !column.Indexed() || !column.textBound)
+        return;
+    const char* what = column.primaryKey                ? "a primary key"
+                       : column.referencesTable.empty() ? "a unique column"
+                                                        : "a foreign key";
+    // Put together piece by piece: GCC 12 at -O3 warns falsely about chains of +.
+    const auto refuse = [&](std::size_t longest, const char* unit, const char* server,
+                            std::size_t most) {
+        std::string message = column.declaredAt;
+        if (!message.empty())
+            message += ": ";
+        message.append(table).append(".").append(column.name);
+        message.append(" holds up to ").append(std::to_string(longest)).append(unit);
+        message.append(", but ").append(server).append(" indexes at most ");
+        message.append(std::to_string(most)).append(" of ").append(what);
+        throw TSchemaError(message);
+    };
+    if (dialect == TSqlDialect::MySql && IndexedInFull(column) &&
+        column.textBound->characters > MySqlKeyCharacters)
+        refuse(column.textBound->characters, " characters", "MySQL", MySqlKeyCharacters);
+    if (dialect != TSqlDialect::SqlServer)
+        return;
+    const std::size_t most = IndexedInFull(column) ? SqlServerKeyUnits : SqlServerUniqueUnits;
+    if (column.textBound->utf16Units > most)
+        refuse(column.textBound->utf16Units, " UTF-16 units", "SQL Server", most);
+    if (column.spaceTwins) {
+        std::string message = column.declaredAt;
+        if (!message.empty())
+            message += ": ";
+        message.append(table).append(".").append(column.name);
+        message.append(" has values that differ only in trailing spaces, which SQL Server takes "
+                       "for one value in ");
+        throw TSchemaError(message.append(what));
+    }
 }
 
 std::string SessionPreamble(TSqlDialect dialect) {

@@ -39,8 +39,14 @@ std::string StringLiteral(TSqlDialect dialect, std::string_view utf8);
 std::string ValueLiteral(TSqlDialect dialect, TColumnType type, std::string_view utf8);
 std::string SqlTypeName(TSqlDialect dialect, TColumnType type);
 // The column's type as CREATE TABLE declares it: with a Decimal's digits, and
-// text that is a key, unique or a reference as a length the server can index.
+// text that is a key, unique or a reference as long as its longest value, in
+// a binary collation, so that the server indexes it and keeps apart what
+// differs at all.
 std::string SqlTypeName(TSqlDialect dialect, const TTableColumn& column);
+// Refuses (TSchemaError, exit status 2) text the server cannot keep a key,
+// unique or a reference: longer than its indexes hold, or, for SQL Server,
+// values that differ only in trailing spaces.
+void RefuseUnindexable(TSqlDialect dialect, std::string_view table, const TTableColumn& column);
 
 // The session settings a file needs before its first statement (may be empty).
 std::string SessionPreamble(TSqlDialect dialect);

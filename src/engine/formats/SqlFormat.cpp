@@ -16,6 +16,7 @@ public:
           batch_(std::min<std::uint64_t>(settings.batch, MaxBatchRows(dialect_))),
           count_(table.count), insertHead_(InsertHead(dialect_, table.name, table.columns)) {
         for (const TTableColumn& column : table.columns) {
+            RefuseUnindexable(dialect_, table.name, column);
             prefixes_.push_back(prefixes_.empty() ? "" : ", ");
             names_.push_back(column.name);
             types_.push_back(column.type);

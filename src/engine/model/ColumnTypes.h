@@ -4,8 +4,12 @@
 // it: every output types its columns from these, and a schema's tables add
 // their constraints.
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -15,6 +19,38 @@ namespace tavrinel::engine {
 // schema's tables also hold BigInteger (sequences, whole numbers), Decimal
 // ("-12.50"), Timestamp ("YYYY-MM-DD HH:MM:SS") and Uuid columns.
 enum class TColumnType { Text, Integer, Date, BigInteger, Decimal, Timestamp, Uuid };
+
+// The longest a column's text can be, as each server counts: in characters
+// (MySQL), UTF-16 code units (SQL Server's NVARCHAR) and UTF-8 bytes.
+struct TTextBound {
+    std::size_t characters = 0;
+    std::size_t utf16Units = 0;
+    std::size_t bytes = 0;
+
+    // The bound of one UTF-8 text.
+    static TTextBound Of(std::string_view utf8) {
+        TTextBound bound;
+        bound.bytes = utf8.size();
+        for (const char c : utf8) {
+            const auto byte = static_cast<unsigned char>(c);
+            if ((byte & 0xc0) != 0x80)
+                ++bound.characters;
+            // A character of four bytes is two UTF-16 units.
+            bound.utf16Units += (byte & 0xc0) != 0x80 ? 1 : 0;
+            bound.utf16Units += byte >= 0xf0 ? 1 : 0;
+        }
+        return bound;
+    }
+    // Whichever is longer, by each count.
+    TTextBound Widest(const TTextBound& other) const {
+        return {std::max(characters, other.characters), std::max(utf16Units, other.utf16Units),
+                std::max(bytes, other.bytes)};
+    }
+    // Both one after the other.
+    TTextBound operator+(const TTextBound& other) const {
+        return {characters + other.characters, utf16Units + other.utf16Units, bytes + other.bytes};
+    }
+};
 
 struct TTableColumn {
     TTableColumn() = default;
@@ -37,6 +73,13 @@ struct TTableColumn {
     // A foreign key: the table and column it references.
     std::string referencesTable;
     std::string referencesColumn;
+    // Text: its longest value, where the schema bounds it; and whether two
+    // of its values differ only in trailing spaces.
+    std::optional<TTextBound> textBound;
+    bool spaceTwins = false;
+    // Where a schema declared the column ("shop.yaml:12:7"), for messages;
+    // empty for a people table.
+    std::string declaredAt;
 
     // Keys, unique columns and references need a type the server can index.
     bool Indexed() const { return primaryKey || unique || !referencesTable.empty(); }

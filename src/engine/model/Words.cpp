@@ -124,44 +124,17 @@ std::string FieldsAccepted() {
     return text;
 }
 
-std::size_t EditDistance(std::string_view from, std::string_view to) {
-    std::vector<std::size_t> row(to.size() + 1);
-    for (std::size_t j = 0; j <= to.size(); ++j)
-        row[j] = j;
-    for (std::size_t i = 1; i <= from.size(); ++i) {
-        std::size_t diagonal = row[0];
-        row[0] = i;
-        for (std::size_t j = 1; j <= to.size(); ++j) {
-            const std::size_t above = row[j];
-            row[j] = std::min(
-                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
-            diagonal = above;
-        }
-    }
-    return row[to.size()];
-}
-
-std::string NearestWord(std::string_view typed, const std::vector<std::string>& candidates) {
-    const std::string lowered = Lowered(typed);
-    std::string nearest;
-    // A slip of a letter, or of two in a word of five letters or more.
-    std::size_t best = lowered.size() < 5 ? 2 : 3;
-    for (const std::string& candidate : candidates) {
-        const std::string other = Lowered(candidate);
-        const bool start = lowered.size() >= 3 && other.size() > lowered.size() &&
-                           other.compare(0, lowered.size(), lowered) == 0;
-        const std::size_t distance = start ? 1 : EditDistance(lowered, other);
-        if (distance < best) {
-            best = distance;
-            nearest = candidate;
-        }
-    }
-    return nearest;
-}
-
 void Reject(const std::string& option, const std::string& value, const std::string& accepted,
             const std::vector<std::string>& candidates) {
-    const std::string nearest = NearestWord(value, candidates);
+    // Letter case aside, as the values are matched.
+    std::vector<std::string> lowered;
+    for (const std::string& candidate : candidates)
+        lowered.push_back(Lowered(candidate));
+    const std::string closest = ClosestWord(Lowered(value), lowered);
+    const auto at = std::find(lowered.begin(), lowered.end(), closest);
+    const std::string nearest = closest.empty()
+                                    ? std::string()
+                                    : candidates[static_cast<std::size_t>(at - lowered.begin())];
     throw TUsageError(option + " \"" + Visible(value) + "\" is unknown; " +
                       (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
                       "accepted: " + accepted);
@@ -284,14 +257,80 @@ void RefuseNulInFileName(const std::string& option, const std::string& path) {
 }
 
 std::string Visible(const std::string& text) {
+    static constexpr char Hex[] = "0123456789abcdef";
     std::string shown;
-    for (const char c : text) {
-        if (c == '\n' || c == '\r' || c == '\t' || c == '\0')
-            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : c == '\t' ? "\\t" : "\\0";
-        else
-            shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c == '\n' || c == '\r' || c == '\t') {
+            shown += c == '\n' ? "\\n" : c == '\r' ? "\\r" : "\\t";
+        } else if (c < 0x20 || c == 0x7f) {
+            shown += "\\x";
+            shown += Hex[c >> 4];
+            shown += Hex[c & 0x0f];
+        } else if (c == 0xc2 && i + 1 < text.size() &&
+                   static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+            // U+0080 to U+009F: the C1 controls, which some terminals obey too.
+            const auto low = static_cast<unsigned char>(text[++i]);
+            shown += "\\u00";
+            shown += Hex[low >> 4];
+            shown += Hex[low & 0x0f];
+        } else {
+            shown += static_cast<char>(c);
+        }
     }
     return shown;
+}
+
+std::size_t EditDistance(std::string_view from, std::string_view to) {
+    std::vector<std::size_t> row(to.size() + 1);
+    for (std::size_t j = 0; j <= to.size(); ++j)
+        row[j] = j;
+    for (std::size_t i = 1; i <= from.size(); ++i) {
+        std::size_t diagonal = row[0];
+        row[0] = i;
+        for (std::size_t j = 1; j <= to.size(); ++j) {
+            const std::size_t above = row[j];
+            row[j] = std::min(
+                {row[j] + 1, row[j - 1] + 1, diagonal + (from[i - 1] == to[j - 1] ? 0 : 1)});
+            diagonal = above;
+        }
+    }
+    return row[to.size()];
+}
+
+std::string ClosestWord(std::string_view typed, const std::vector<std::string>& words) {
+    std::string closest;
+    std::size_t best = 3;
+    for (const std::string& word : words) {
+        const std::size_t distance = EditDistance(typed, word);
+        if (distance < best && distance < word.size()) {
+            best = distance;
+            closest = word;
+        }
+    }
+    return closest;
+}
+
+std::optional<double> PlainDecimalOf(std::string_view text) {
+    std::size_t at = text.starts_with('-') ? 1 : 0;
+    const std::size_t digits = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+        ++at;
+    if (at == digits)
+        return std::nullopt;
+    if (at < text.size() && text[at] == '.') {
+        const std::size_t fraction = ++at;
+        while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])))
+            ++at;
+        if (at == fraction)
+            return std::nullopt;
+    }
+    double value = 0;
+    const auto [stop, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (at != text.size() || stop != text.data() + text.size() || error != std::errc())
+        return std::nullopt;
+    return value;
 }
 
 } // namespace tavrinel::engine

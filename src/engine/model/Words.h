@@ -15,6 +15,7 @@
 #include <QString>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -61,15 +62,8 @@ std::string CountriesAccepted();
 std::string CountriesListed();
 std::string FieldsAccepted();
 
-// Letters to change, add or remove to turn one word into the other.
-std::size_t EditDistance(std::string_view from, std::string_view to);
-// Of `candidates`, the one `typed` most likely meant: a slip of a letter (of
-// two in a longer word), or the start of a longer one; letter case aside. Empty when none is
-// that close.
-std::string NearestWord(std::string_view typed, const std::vector<std::string>& candidates);
-
 // "OPTION "VALUE" is unknown; did you mean X? accepted: …", with X the
-// nearest of `candidates` when one is close.
+// closest of `candidates` (ClosestWord, letter case aside) when one is close.
 [[noreturn]] void Reject(const std::string& option, const std::string& value,
                          const std::string& accepted,
                          const std::vector<std::string>& candidates = {});
@@ -91,11 +85,22 @@ T WordValue(TWords<T> words, const std::string& value, const std::string& option
 std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
                           std::uint64_t lowest, std::uint64_t highest = UINT64_MAX);
 
-// Control characters spelt out, so that a message stays one line.
+// Control characters spelt out (\n, \t, \x1b, \u009b), so that a message
+// stays one line and a terminal shows it rather than obeying it.
 std::string Visible(const std::string& text);
 // Refuses a file name that holds a NUL character, which the system would
 // take to end there, as another file.
 void RefuseNulInFileName(const std::string& option, const std::string& path);
+
+// Letters to change, add or remove to turn one word into the other.
+std::size_t EditDistance(std::string_view from, std::string_view to);
+// The word of `words` a mistyped one most likely meant: a slip of a letter
+// or two; empty when none is close.
+std::string ClosestWord(std::string_view typed, const std::vector<std::string>& words);
+
+// A number written plainly: digits, perhaps a minus before them and a point
+// and more digits after; nothing for hexadecimal, exponents, spaces, "inf".
+std::optional<double> PlainDecimalOf(std::string_view text);
 
 // "K/N" as part K of N.
 TShardPart ShardPartOf(const std::string& text, TSpelling spelling = TSpelling::CommandLine);

@@ -213,6 +213,34 @@ void TOutputFile::Discard() noexcept {
     cleanupSlot_ = -1;
 }
 
+TOutputFolder::TOutputFolder(const std::string& path) : path_(path) {
+    std::error_code error;
+    {
+        const platform::TStopSignalsHeld held;
+        made_ = std::filesystem::create_directory(path, error);
+        if (made_)
+            cleanupSlot_ = platform::RegisterFolder(path);
+    }
+    if (error || !std::filesystem::is_directory(path, error))
+        throw TOutputError("cannot write " + path + ": " +
+                           (error ? error.message() : std::string("not a folder")));
+}
+
+TOutputFolder::~TOutputFolder() {
+    if (!made_)
+        return;
+    const platform::TStopSignalsHeld held;
+    platform::RemoveEmptyFolder(path_);
+    platform::UnregisterTemporary(cleanupSlot_);
+}
+
+void TOutputFolder::Keep() {
+    const platform::TStopSignalsHeld held;
+    platform::UnregisterTemporary(cleanupSlot_);
+    cleanupSlot_ = -1;
+    made_ = false;
+}
+
 void WriteAll(int descriptor, std::string_view bytes, const std::string& name) {
     while (!bytes.empty()) {
         const long written = platform::WriteSome(descriptor, bytes.data(), bytes.size());

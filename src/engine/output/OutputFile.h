@@ -64,6 +64,25 @@ private:
     int cleanupSlot_ = -1;
 };
 
+// The folder a run writes its files into: made when it does not exist, and
+// then removed again (SIGINT and SIGTERM included) unless Keep() is called
+// once the files are in place; a folder that was there stays.
+class TOutputFolder {
+public:
+    // Throws TOutputError when the folder cannot be made, or the path is no folder.
+    explicit TOutputFolder(const std::string& path);
+    ~TOutputFolder();
+    TOutputFolder(const TOutputFolder&) = delete;
+    TOutputFolder& operator=(const TOutputFolder&) = delete;
+
+    void Keep();
+
+private:
+    std::string path_;
+    bool made_ = false;
+    int cleanupSlot_ = -1;
+};
+
 // Writes all of `bytes`, however the system splits the writes. Throws
 // TReaderGone when the reader closed the pipe, TOutputError naming `name` for
 // any other failure.

@@ -50,11 +50,15 @@ void RemoveFile(const std::string& path);
 // So that the rename itself survives a power cut. Best effort.
 void SyncFolder(const std::filesystem::path& folder);
 
-// Temporary files that SIGINT and SIGTERM remove before the process ends.
-// Returns the slot, or -1 when the path cannot be kept (too long, or too many
-// outputs at once); such a file is still removed by its destructor.
+// Temporary files that SIGINT and SIGTERM remove before the process ends,
+// and folders made for them, removed after the files if empty. Returns the
+// slot, or -1 when the path is too long to keep; such a file is still
+// removed by its destructor.
 int RegisterTemporary(const std::string& path);
+int RegisterFolder(const std::string& path);
 void UnregisterTemporary(int slot);
+// Only an empty folder goes.
+bool RemoveEmptyFolder(const std::string& path);
 
 // Holds SIGINT and SIGTERM back while a temporary file is created or put in
 // place, so that the handler never sees a half-done step.

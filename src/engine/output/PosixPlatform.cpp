@@ -8,9 +8,11 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 // The POSIX side of output files: Linux and the BSDs, macOS included.
 namespace tavrinel::engine::platform {
@@ -103,16 +105,21 @@ void SyncFolder(const std::filesystem::path& folder) {
 
 namespace {
 
-// Temporary files that a stopping signal must remove. The handler reads only
-// these fixed buffers and atomic flags, so it stays async-signal-safe.
-constexpr std::size_t CleanupSlots = 4;
+// Temporary files, and the folders made for them, that a stopping signal
+// must remove. The handler walks a list of slots that only grows, reading
+// fixed buffers and atomic flags, so it stays async-signal-safe; slots are
+// made, and taken again once free, outside it.
 constexpr std::size_t PathCapacity = 4096;
 struct TCleanupSlot {
     std::atomic<bool> used{false};
+    bool folder = false;
     char path[PathCapacity] = {};
+    TCleanupSlot* next = nullptr;
 };
-TCleanupSlot cleanupSlots[CleanupSlots];
+std::atomic<TCleanupSlot*> cleanupList{nullptr};
+std::vector<std::unique_ptr<TCleanupSlot>> cleanupSlots;
 static_assert(std::atomic<bool>::is_always_lock_free);
+static_assert(std::atomic<TCleanupSlot*>::is_always_lock_free);
 
 constexpr int StopSignals[] = {SIGINT, SIGTERM};
 struct sigaction previousActions[std::size(StopSignals)];
@@ -135,10 +142,15 @@ bool StopWanted() {
 }
 
 void RemoveTemporariesAndStop(int number) {
-    for (TCleanupSlot& slot : cleanupSlots) {
-        if (slot.used.load())
-            ::unlink(slot.path);
-    }
+    // The files first, so that the folders they were in are empty.
+    for (const bool folders : {false, true})
+        for (TCleanupSlot* slot = cleanupList.load(); slot; slot = slot->next)
+            if (slot->used.load() && slot->folder == folders) {
+                if (folders)
+                    ::rmdir(slot->path);
+                else
+                    ::unlink(slot->path);
+            }
     if (const int descriptor = stopBytesDescriptor.load(); descriptor >= 0) {
         const std::size_t size = stopBytesSize.load();
         [[maybe_unused]] const ssize_t written = ::write(descriptor, stopBytes, size);
@@ -172,35 +184,52 @@ void RestoreStopHandlers() {
     }
 }
 
-} // namespace
-
-int RegisterTemporary(const std::string& path) {
+int Register(const std::string& path, bool folder) {
     if (path.size() >= PathCapacity)
         return -1;
     const std::lock_guard lock(registryMutex);
-    for (std::size_t i = 0; i < CleanupSlots; ++i) {
-        TCleanupSlot& slot = cleanupSlots[i];
-        if (slot.used.load())
-            continue;
-        std::memcpy(slot.path, path.c_str(), path.size() + 1);
-        slot.used.store(true);
-        const bool wanted = StopWanted();
-        ++registeredCount;
-        if (!wanted && handleStopSignals.load())
-            InstallStopHandlers();
-        return static_cast<int>(i);
+    std::size_t index = 0;
+    while (index < cleanupSlots.size() && cleanupSlots[index]->used.load())
+        ++index;
+    if (index == cleanupSlots.size()) {
+        cleanupSlots.push_back(std::make_unique<TCleanupSlot>());
+        TCleanupSlot* slot = cleanupSlots.back().get();
+        slot->next = cleanupList.load();
+        cleanupList.store(slot);
     }
-    return -1;
+    TCleanupSlot& slot = *cleanupSlots[index];
+    slot.folder = folder;
+    std::memcpy(slot.path, path.c_str(), path.size() + 1);
+    slot.used.store(true);
+    const bool wanted = StopWanted();
+    ++registeredCount;
+    if (!wanted && handleStopSignals.load())
+        InstallStopHandlers();
+    return static_cast<int>(index);
+}
+
+} // namespace
+
+int RegisterTemporary(const std::string& path) {
+    return Register(path, false);
+}
+
+int RegisterFolder(const std::string& path) {
+    return Register(path, true);
 }
 
 void UnregisterTemporary(int slot) {
     if (slot < 0)
         return;
     const std::lock_guard lock(registryMutex);
-    cleanupSlots[slot].used.store(false);
+    cleanupSlots[static_cast<std::size_t>(slot)]->used.store(false);
     --registeredCount;
     if (!StopWanted())
         RestoreStopHandlers();
+}
+
+bool RemoveEmptyFolder(const std::string& path) {
+    return ::rmdir(path.c_str()) == 0;
 }
 
 TStopSignalsHeld::TStopSignalsHeld() {

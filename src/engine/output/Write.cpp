@@ -119,11 +119,7 @@ void WriteStream(const TRunTables& tables, const std::vector<const TFormat*>& fo
 void WriteFolder(const TRunTables& tables, const std::vector<const TFormat*>& formats,
                  const TOutputRequest& output, const std::string& databasePath) {
     const std::filesystem::path folder(output.path);
-    std::error_code error;
-    std::filesystem::create_directory(folder, error);
-    if (error || !std::filesystem::is_directory(folder))
-        throw TOutputError("cannot write " + output.path + ": " +
-                           (error ? error.message() : std::string("not a folder")));
+    TOutputFolder made(output.path);
     std::vector<std::unique_ptr<TOpenedOutput>> files;
     for (std::size_t index = 0; index < formats.size(); ++index) {
         const TTableShape& table = tables.Shapes()[index];
@@ -136,6 +132,7 @@ void WriteFolder(const TRunTables& tables, const std::vector<const TFormat*>& fo
     }
     for (const auto& file : files)
         file->Finish();
+    made.Keep();
 }
 
 // Into a copy of the file, table after table, which replaces the file only

@@ -9,7 +9,9 @@
 #include "identity/national_id/NationalIds.h"
 
 #include <QHash>
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace tavrinel::engine {
 
@@ -302,14 +304,24 @@ TRowFacts TRecordSource::FactsOf(TPackedValues name, TPackedValues address) cons
 }
 
 void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t last) const {
+    AppendEach(block, static_cast<std::size_t>(last - first),
+               [first](std::size_t i) { return first + i; });
+}
+
+void TRecordSource::Append(TBlock& block, const std::vector<std::uint64_t>& records) const {
+    AppendEach(block, records.size(), [&records](std::size_t i) { return records[i]; });
+}
+
+template <typename TIndexOf>
+void TRecordSource::AppendEach(TBlock& block, std::size_t count, TIndexOf indexOf) const {
     const TRowTable& names = rows_.Names();
     const TRowTable* addresses = rows_.Addresses();
     std::vector<TDraw> draws;
-    draws.reserve(last - first);
+    draws.reserve(count);
     std::vector<std::uint32_t> nameRows;
     std::vector<std::uint32_t> addressRows;
-    for (std::uint64_t index = first; index < last; ++index) {
-        draws.push_back(Draw(index));
+    for (std::size_t i = 0; i < count; ++i) {
+        draws.push_back(Draw(indexOf(i)));
         nameRows.push_back(draws.back().name);
         if (addresses)
             addressRows.push_back(draws.back().address);
@@ -337,7 +349,7 @@ void TRecordSource::Append(TBlock& block, std::uint64_t first, std::uint64_t las
             if (addresses)
                 addresses->PrefetchRow(draws[i + PrefetchDistance].address);
         }
-        const std::uint64_t index = first + i;
+        const std::uint64_t index = indexOf(i);
         const TDraw& draw = draws[i];
         const TPackedValues nameRow = names.Row(draw.name);
         // No address row: no column names one.
@@ -410,14 +422,32 @@ void TPeopleValues::Make(TRecords& records, std::uint64_t first, std::uint64_t l
     source_.Append(records.values, first, last);
     records.first = first;
     records.last = last;
+    records.scattered.clear();
+}
+
+void TPeopleValues::MakeSome(TRecords& records, std::vector<std::uint64_t> wanted) const {
+    records.values.Clear();
+    source_.Append(records.values, wanted);
+    records.first = records.last = 0;
+    records.scattered = std::move(wanted);
 }
 
 std::string_view TPeopleValues::Value(TRecords& records, std::uint64_t record,
                                       std::size_t column) const {
-    if (record < records.first || record >= records.last)
-        Make(records, record, record + 1);
-    return records.values.Value(
-        static_cast<std::size_t>(record - records.first) * plan_.columns.size() + column);
+    const std::size_t columns = plan_.columns.size();
+    if (record >= records.first && record < records.last)
+        return records.values.Value(static_cast<std::size_t>(record - records.first) * columns +
+                                    column);
+    const auto found = std::lower_bound(records.scattered.begin(), records.scattered.end(), record);
+    if (found != records.scattered.end() && *found == record)
+        return records.values.Value(
+            static_cast<std::size_t>(found - records.scattered.begin()) * columns + column);
+    if (records.aloneRecord != record) {
+        records.alone.Clear();
+        source_.Append(records.alone, record, record + 1);
+        records.aloneRecord = record;
+    }
+    return records.alone.Value(column);
 }
 
 } // namespace tavrinel::engine

@@ -32,8 +32,14 @@ public:
 
     // Appends records [first, last) in the format; safe from several threads.
     void Append(TBlock& block, std::uint64_t first, std::uint64_t last) const;
+    // The same for the records `records` names, in that order, their rows
+    // read from the database together.
+    void Append(TBlock& block, const std::vector<std::uint64_t>& records) const;
 
 private:
+    // Appends `count` records, the i-th being record indexOf(i).
+    template <typename TIndexOf>
+    void AppendEach(TBlock& block, std::size_t count, TIndexOf indexOf) const;
     struct TDraw {
         std::uint32_t name = 0;
         std::uint32_t address = 0;
@@ -76,11 +82,16 @@ private:
 // an output format: the source and the plan it reads, owned together.
 class TPeopleValues {
 public:
-    // The records a thread made last, which its next asks mostly want again.
+    // The records a thread made last, which its next asks mostly want again:
+    // a stretch [first, last), or the records `scattered` names, in order;
+    // and the one record last made alone, for an ask neither holds.
     struct TRecords {
         TBlock values;
         std::uint64_t first = 0;
         std::uint64_t last = 0;
+        std::vector<std::uint64_t> scattered;
+        TBlock alone;
+        std::optional<std::uint64_t> aloneRecord;
     };
 
     TPeopleValues(TSharedDatabase& database, TRecordPlan plan, const std::string& databaseName);
@@ -96,6 +107,9 @@ public:
     }
     // The same into `records`, emptied first.
     void Make(TRecords& records, std::uint64_t first, std::uint64_t last) const;
+    // Records `wanted` (in increasing order, each once) into `records`,
+    // emptied first: the rows they read are fetched together.
+    void MakeSome(TRecords& records, std::vector<std::uint64_t> wanted) const;
     // The value of column `column` of the plan in record `record`, made on
     // its own when `records` does not hold it; safe from several threads,
     // each with records of its own.

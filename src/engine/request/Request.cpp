@@ -16,9 +16,8 @@ namespace tavrinel::engine {
 namespace {
 
 double CountScaleOf(const std::string& text, TSpelling spelling) {
-    char* end = nullptr;
-    const double scale = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(scale > 0) || !(scale <= 1e12))
+    const double scale = PlainDecimalOf(text).value_or(0);
+    if (!(scale > 0) || !(scale <= 1e12))
         throw TUsageError(OptionName("count-scale", spelling) + " \"" + text +
                           "\" is not a number above 0 (such as 0.01, 1 or 100)");
     return scale;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace tavrinel::engine {
@@ -37,6 +38,18 @@ struct TPatternPiece {
     int width = 0;
 };
 
+// A date or time that another follows or precedes: COLUMN of the row, or
+// PREFIX.COLUMN of a parent row, PREFIX naming a ref column of the table (or,
+// with same_as, the table of that ref's rows).
+struct TMomentAnchor {
+    std::string prefix;
+    std::string column;
+    TSchemaMark mark;
+
+    // As the file wrote it.
+    std::string Written() const { return prefix.empty() ? column : prefix + "." + column; }
+};
+
 struct TSchemaColumn {
     std::string name;
     TSchemaMark mark;
@@ -54,14 +67,21 @@ struct TSchemaColumn {
 
     // Integer and Decimal in units of 10^-scale, Date in days since
     // 1970-01-01, Timestamp in seconds since then: the range, both ends in.
+    // A date placed by anchors takes `low` and `high` as bounds only where
+    // the file gave them (from, to).
     std::int64_t low = 0;
     std::int64_t high = 0;
+    bool hasLow = false;
+    bool hasHigh = false;
     int scale = 0;
     TDistribution distribution = TDistribution::Uniform;
-    // Date and Timestamp: after a date of this row ("since") or, with
-    // `sameAs`, of the parent row ("customers.since"), by at most `within`.
-    std::string after;
-    std::int64_t within = 0;
+    // Date and Timestamp: on or after the latest of the `after` anchors and
+    // on or before the earliest of the `before` ones, by at most `within`
+    // (in the column's unit) from the anchors' side, and without `to` never
+    // after the run's as-of day.
+    std::vector<TMomentAnchor> after;
+    std::vector<TMomentAnchor> before;
+    std::optional<std::int64_t> within;
 
     // Choice: the values and their running weights, ending at 1.
     std::vector<std::string> choices;
@@ -75,19 +95,28 @@ struct TSchemaColumn {
     bool zipf = false;
     // A ref column of this table whose parent row this column shares.
     std::string sameAs;
+    // A ref column of this table whose parent row this column never picks.
+    std::string distinctFrom;
 
     double nullRatio = 0;
     bool unique = false;
     bool key = false;
 
+    // Whether the date is placed by anchors rather than drawn from a range.
+    bool Anchored() const { return !after.empty() || !before.empty(); }
+
     // Where the kind and the keys that tie columns together were written.
-    TSchemaMark kindMark, personMark, afterMark, sameAsMark, uniqueMark, keyMark;
+    TSchemaMark kindMark, personMark, sameAsMark, distinctFromMark, uniqueMark, keyMark;
 };
+
+// The most rows a table may have, with --count-scale too.
+inline constexpr std::uint64_t MostRows = 4'600'000'000'000'000'000;
 
 struct TSchemaTable {
     std::string name;
     TSchemaMark mark;
     std::uint64_t count = 1;
+    TSchemaMark countMark;
     // Whose fields the rows carry; the as-of date is the run's.
     TPeopleFilter people;
     std::vector<TSchemaColumn> columns;
@@ -99,7 +128,11 @@ struct TSchema {
     std::optional<std::uint64_t> seed;
     std::optional<QDate> asOf;
     std::vector<TSchemaTable> tables;
+    // Each table's place in `tables`, by name; IndexTables fills it.
+    std::unordered_map<std::string, std::size_t> tableIndex;
 };
+
+void IndexTables(TSchema& schema);
 
 const TSchemaTable* FindTable(const TSchema& schema, const std::string& name);
 const TSchemaColumn* FindColumn(const TSchemaTable& table, const std::string& name);
@@ -107,11 +140,19 @@ const TSchemaColumn* FindColumn(const TSchemaTable& table, const std::string& na
 bool IsRef(const TSchemaColumn& column);
 // The column whose values a ref column takes in the end, through refs to refs.
 const TSchemaColumn& ValueColumn(const TSchema& schema, const TSchemaColumn& column);
+// The ref column of `table` whose parent row `anchor` is on; null for the row itself.
+const TSchemaColumn* AnchorRef(const TSchemaTable& table, const TSchemaColumn& column,
+                               const TMomentAnchor& anchor);
+// Tables in the file's order, each moved after the tables it refers to
+// (Kahn's order, the earliest table in the file first): the order of the
+// run's output. A checked schema has no cycles.
+std::vector<const TSchemaTable*> ParentsFirst(const TSchema& schema);
 // Whether the values are dates or times, which `after` can follow.
 bool IsDateLike(const TSchemaColumn& column);
 bool IsTimeLike(const TSchemaColumn& column);
 
-// "FILE:LINE:COLUMN: message".
+// "FILE:LINE:COLUMN: message", control characters spelt out; "FILE:LINE:COLUMN".
 std::string SchemaMessage(const std::string& path, TSchemaMark mark, const std::string& message);
+std::string SchemaPlace(const std::string& path, TSchemaMark mark);
 
 } // namespace tavrinel::engine

@@ -4,12 +4,27 @@
 #include "SchemaFile.h"
 #include "kinds/Kind.h"
 
+#include <algorithm>
+#include <cctype>
+#include <functional>
+#include <map>
 #include <optional>
+#include <queue>
 #include <set>
 
 namespace tavrinel::engine {
 
+void IndexTables(TSchema& schema) {
+    schema.tableIndex.clear();
+    for (std::size_t i = 0; i < schema.tables.size(); ++i)
+        schema.tableIndex.emplace(schema.tables[i].name, i);
+}
+
 const TSchemaTable* FindTable(const TSchema& schema, const std::string& name) {
+    if (schema.tableIndex.size() == schema.tables.size()) {
+        const auto found = schema.tableIndex.find(name);
+        return found == schema.tableIndex.end() ? nullptr : &schema.tables[found->second];
+    }
     for (const TSchemaTable& table : schema.tables)
         if (table.name == name)
             return &table;
@@ -40,6 +55,20 @@ const TSchemaColumn& ValueColumn(const TSchema& schema, const TSchemaColumn& col
     return *at;
 }
 
+const TSchemaColumn* AnchorRef(const TSchemaTable& table, const TSchemaColumn& column,
+                               const TMomentAnchor& anchor) {
+    if (anchor.prefix.empty())
+        return nullptr;
+    // With same_as, the old spelling TABLE.COLUMN names the row that ref picks.
+    if (!column.sameAs.empty()) {
+        const TSchemaColumn* shared = FindColumn(table, column.sameAs);
+        if (shared && shared->refTable == anchor.prefix)
+            return shared;
+    }
+    const TSchemaColumn* ref = FindColumn(table, anchor.prefix);
+    return ref && IsRef(*ref) ? ref : nullptr;
+}
+
 bool IsDateLike(const TSchemaColumn& column) {
     return column.kind->Time(column) == TTimeKind::Date;
 }
@@ -48,21 +77,73 @@ bool IsTimeLike(const TSchemaColumn& column) {
     return column.kind->Time(column) != TTimeKind::None;
 }
 
+std::vector<const TSchemaTable*> ParentsFirst(const TSchema& schema) {
+    const std::size_t count = schema.tables.size();
+    // For each table, the tables that refer to it, and how many it waits for.
+    std::vector<std::vector<std::size_t>> children(count);
+    std::vector<std::size_t> waiting(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::set<std::size_t> parents;
+        for (const TSchemaColumn& column : schema.tables[i].columns)
+            if (IsRef(column))
+                if (const TSchemaTable* parent = FindTable(schema, column.refTable);
+                    parent && parent != &schema.tables[i])
+                    parents.insert(static_cast<std::size_t>(parent - schema.tables.data()));
+        for (const std::size_t parent : parents)
+            children[parent].push_back(i);
+        waiting[i] = parents.size();
+    }
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> ready;
+    for (std::size_t i = 0; i < count; ++i)
+        if (waiting[i] == 0)
+            ready.push(i);
+    std::vector<const TSchemaTable*> ordered;
+    while (!ready.empty()) {
+        const std::size_t next = ready.top();
+        ready.pop();
+        ordered.push_back(&schema.tables[next]);
+        for (const std::size_t child : children[next])
+            if (--waiting[child] == 0)
+                ready.push(child);
+    }
+    return ordered;
+}
+
 namespace {
+
+std::string Lowered(std::string text) {
+    for (char& c : text)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+// Columns every PostgreSQL table has already, which CREATE TABLE refuses.
+bool IsPostgresSystemColumn(const std::string& name) {
+    static const std::set<std::string> system = {"tableoid", "xmin", "cmin",
+                                                 "xmax",     "cmax", "ctid"};
+    return system.contains(name);
+}
 
 class TChecker {
 public:
     explicit TChecker(const TSchema& schema) : schema_(schema) {}
 
     void Check() const {
-        std::set<std::string> tables;
+        std::map<std::string, const TSchemaTable*> tables;
         for (const TSchemaTable& table : schema_.tables) {
-            if (!tables.insert(table.name).second)
-                Fail(table.mark, "the table " + table.name + " is given twice");
-            CheckTable(table);
+            const auto [found, added] = tables.emplace(Lowered(table.name), &table);
+            if (!added)
+                Fail(table.mark, Twins("table", *found->second, table));
+            CheckNames(table);
         }
+        // Every ref's target first: the links below follow refs of any table.
         for (const TSchemaTable& table : schema_.tables)
-            CheckCycles(table, {});
+            for (const TSchemaColumn& column : table.columns)
+                if (IsRef(column))
+                    Target(table, column);
+        for (const TSchemaTable& table : schema_.tables)
+            CheckTable(table);
+        CheckCycles();
     }
 
 private:
@@ -70,12 +151,26 @@ private:
         throw TSchemaError(SchemaMessage(schema_.path, mark, message));
     }
 
-    void CheckTable(const TSchemaTable& table) const {
-        std::set<std::string> names;
+    template <typename T>
+    static std::string Twins(const std::string& what, const T& first, const T& second) {
+        if (first.name == second.name)
+            return "the " + what + " " + second.name + " is given twice";
+        return "the " + what + "s " + first.name + " and " + second.name +
+               " differ only in letter case, which SQLite, MariaDB and SQL Server (and "
+               "file systems blind to case) take for one name";
+    }
+
+    void CheckNames(const TSchemaTable& table) const {
+        std::map<std::string, const TSchemaColumn*> names;
         const TSchemaColumn* key = nullptr;
         for (const TSchemaColumn& column : table.columns) {
-            if (!names.insert(column.name).second)
-                Fail(column.mark, "the column " + column.name + " is given twice");
+            const auto [found, added] = names.emplace(Lowered(column.name), &column);
+            if (!added)
+                Fail(column.mark, Twins("column", *found->second, column));
+            if (IsPostgresSystemColumn(column.name))
+                Fail(column.mark, "the column name " + column.name +
+                                      " is a system column of every PostgreSQL table; choose "
+                                      "another");
             if (column.key) {
                 if (key)
                     Fail(column.keyMark, "table " + table.name + " has its key in " + key->name +
@@ -83,6 +178,9 @@ private:
                 key = &column;
             }
         }
+    }
+
+    void CheckTable(const TSchemaTable& table) const {
         for (const TSchemaColumn& column : table.columns) {
             CheckLinks(table, column);
             CheckKey(column);
@@ -92,8 +190,8 @@ private:
                     column.kind->UniqueRefusal(schema_, column))
                 Fail(column.uniqueMark, *refusal);
         }
-        for (const TSchemaColumn& column : table.columns)
-            CheckAfterChain(table, column);
+        CheckAnchorCycles(table);
+        CheckDistinctChains(table);
     }
 
     const TSchemaColumn& Target(const TSchemaTable& table, const TSchemaColumn& column) const {
@@ -123,19 +221,15 @@ private:
     }
 
     void CheckLinks(const TSchemaTable& table, const TSchemaColumn& column) const {
-        if (IsRef(column))
-            Target(table, column);
-        std::string parentTable;
+        const TSchemaColumn* shared = nullptr;
         if (!column.sameAs.empty()) {
-            const TSchemaColumn& ref =
-                ParentRef(table, column.sameAs, column.sameAsMark, "same_as");
-            if (!ref.sameAs.empty())
-                Fail(column.sameAsMark, "same_as names " + ref.sameAs + "'s own same_as; name " +
-                                            ref.sameAs + " itself");
-            parentTable = ref.refTable;
-            if (IsRef(column) && column.refTable != parentTable)
+            shared = &ParentRef(table, column.sameAs, column.sameAsMark, "same_as");
+            if (!shared->sameAs.empty())
+                Fail(column.sameAsMark, "same_as names " + shared->sameAs +
+                                            "'s own same_as; name " + shared->sameAs + " itself");
+            if (IsRef(column) && column.refTable != shared->refTable)
                 Fail(column.kindMark, column.name + " refers to " + column.refTable + ", but " +
-                                          ref.name + " to " + parentTable +
+                                          shared->name + " to " + shared->refTable +
                                           ": same_as shares a row of the same table");
         }
         if (!column.person.empty()) {
@@ -144,55 +238,116 @@ private:
                 Fail(column.uniqueMark, "unique: true takes a field of the row's own person, "
                                         "not a parent's");
         }
-        // Besides refs, only dates and times share a parent row: the one after follows.
-        if (!column.after.empty())
-            CheckAfter(table, column, parentTable);
-        else if (!column.sameAs.empty() && !IsRef(column))
-            Fail(column.sameAsMark, "same_as on a date goes with after: TABLE.COLUMN");
+        if (!column.distinctFrom.empty())
+            CheckDistinct(table, column);
+        bool sharedUsed = false;
+        for (const TMomentAnchor& anchor : column.after)
+            sharedUsed = (CheckAnchor(table, column, anchor, "after") == shared) || sharedUsed;
+        for (const TMomentAnchor& anchor : column.before)
+            sharedUsed = (CheckAnchor(table, column, anchor, "before") == shared) || sharedUsed;
+        // Besides refs, only dates and times share a parent row: their anchors'.
+        if (shared && !IsRef(column) && !sharedUsed)
+            Fail(column.sameAsMark, "same_as on a date names the row of its after or before "
+                                    "anchor: write after: " +
+                                        shared->refTable + ".COLUMN");
     }
 
-    void CheckAfter(const TSchemaTable& table, const TSchemaColumn& column,
-                    const std::string& parentTable) const {
-        const std::size_t dot = column.after.find('.');
+    // Checks one anchor of a date; returns the ref column whose parent row it
+    // is on, or null for the row itself.
+    const TSchemaColumn* CheckAnchor(const TSchemaTable& table, const TSchemaColumn& column,
+                                     const TMomentAnchor& anchor, const std::string& key) const {
         const TSchemaColumn* earlier = nullptr;
-        if (dot == std::string::npos) {
-            if (!parentTable.empty())
-                Fail(column.afterMark, "with same_as, after names a column of the parent row: " +
-                                           parentTable + ".COLUMN");
-            earlier = FindColumn(table, column.after);
+        const TSchemaColumn* ref = AnchorRef(table, column, anchor);
+        if (anchor.prefix.empty()) {
+            earlier = FindColumn(table, anchor.column);
             if (!earlier)
-                Fail(column.afterMark, "after names " + column.after + ", a column table " +
-                                           table.name + " does not have");
+                Fail(anchor.mark, key + " names " + anchor.column + ", a column table " +
+                                      table.name + " does not have");
+        } else if (!ref) {
+            const TSchemaColumn* named = FindColumn(table, anchor.prefix);
+            if (named)
+                Fail(anchor.mark, key + " names " + anchor.Written() + ", but " + anchor.prefix +
+                                      " is not a ref column");
+            if (!column.sameAs.empty())
+                Fail(anchor.mark, key + " names a column of " + anchor.prefix + ", but same_as " +
+                                      "picks a row of " +
+                                      FindColumn(table, column.sameAs)->refTable);
+            if (!FindTable(schema_, anchor.prefix))
+                Fail(anchor.mark, key + " names " + anchor.Written() + ", but " + anchor.prefix +
+                                      " is neither a ref column of table " + table.name +
+                                      " nor a table");
+            Fail(anchor.mark, key + " names a column of " + anchor.prefix +
+                                  ": name the ref column whose row it is (REF.COLUMN), or add "
+                                  "same_as naming it");
         } else {
-            const std::string tableName = column.after.substr(0, dot);
-            if (parentTable.empty())
-                Fail(column.afterMark, "after names a column of " + tableName +
-                                           ": add same_as naming the ref column whose row it is");
-            if (tableName != parentTable)
-                Fail(column.afterMark, "after names a column of " + tableName + ", but same_as " +
-                                           "picks a row of " + parentTable);
-            earlier = FindColumn(*FindTable(schema_, parentTable), column.after.substr(dot + 1));
+            const TSchemaTable& parent = *FindTable(schema_, ref->refTable);
+            earlier = FindColumn(parent, anchor.column);
             if (!earlier)
-                Fail(column.afterMark, "after names " + column.after + ", a column " + parentTable +
-                                           " does not have");
+                Fail(anchor.mark, key + " names " + anchor.Written() + ", a column " + parent.name +
+                                      " does not have");
         }
         const TSchemaColumn& value = ValueColumn(schema_, *earlier);
         const bool date = column.kind->Time(column) == TTimeKind::Date;
         if (!(date ? IsDateLike(value) : IsTimeLike(value)))
-            Fail(column.afterMark, "after names " + column.after + ", which is not a " +
-                                       (date ? "date" : "date or timestamp"));
+            Fail(anchor.mark, key + " names " + anchor.Written() + ", which is not a " +
+                                  (date ? "date" : "date or timestamp"));
+        return ref;
     }
 
-    // A date after a date of its own row, after …, must not come round to itself.
-    void CheckAfterChain(const TSchemaTable& table, const TSchemaColumn& column) const {
-        std::set<std::string> seen{column.name};
-        const TSchemaColumn* at = &column;
-        while (!at->after.empty() && at->after.find('.') == std::string::npos) {
-            at = FindColumn(table, at->after);
-            if (!at || IsRef(*at))
-                return;
-            if (!seen.insert(at->name).second)
-                Fail(column.afterMark, "a cycle of after: " + column.name + " comes after itself");
+    void CheckDistinct(const TSchemaTable& table, const TSchemaColumn& column) const {
+        const TSchemaColumn& other =
+            ParentRef(table, column.distinctFrom, column.distinctFromMark, "distinct_from");
+        const TSchemaMark mark = column.distinctFromMark;
+        if (&other == &column)
+            Fail(mark, "distinct_from names the column itself");
+        if (other.refTable != column.refTable)
+            Fail(mark, "distinct_from names " + other.name + ", which refers to " + other.refTable +
+                           ", not " + column.refTable);
+        if (!column.sameAs.empty() || !other.sameAs.empty())
+            Fail(mark, "distinct_from keeps apart two refs that pick their own parent rows, "
+                       "without same_as");
+        if (column.unique)
+            Fail(mark, "distinct_from does not go with unique: true, which deals out the "
+                       "parent rows");
+    }
+
+    // Dates placed after or before dates of their own row must not come
+    // round to themselves: one depth-first pass over the row's anchors.
+    void CheckAnchorCycles(const TSchemaTable& table) const {
+        enum class TState { New, Open, Done };
+        std::map<std::string, TState> state;
+        const std::function<void(const TSchemaColumn&)> visit = [&](const TSchemaColumn& column) {
+            state[column.name] = TState::Open;
+            for (const std::vector<TMomentAnchor>* anchors : {&column.after, &column.before})
+                for (const TMomentAnchor& anchor : *anchors) {
+                    if (!anchor.prefix.empty())
+                        continue;
+                    const TSchemaColumn* next = FindColumn(table, anchor.column);
+                    if (!next || IsRef(*next))
+                        continue;
+                    const TState seen = state[next->name];
+                    if (seen == TState::Open)
+                        Fail(anchor.mark, "a cycle of after and before: " + next->name +
+                                              " comes back to itself");
+                    if (seen == TState::New)
+                        visit(*next);
+                }
+            state[column.name] = TState::Done;
+        };
+        for (const TSchemaColumn& column : table.columns)
+            if (state[column.name] == TState::New)
+                visit(column);
+    }
+
+    void CheckDistinctChains(const TSchemaTable& table) const {
+        for (const TSchemaColumn& column : table.columns) {
+            const TSchemaColumn* at = &column;
+            for (std::size_t step = 0; !at->distinctFrom.empty(); ++step) {
+                if (step >= table.columns.size())
+                    Fail(column.distinctFromMark,
+                         "a cycle of distinct_from: " + column.name + " comes back to itself");
+                at = FindColumn(table, at->distinctFrom);
+            }
         }
     }
 
@@ -206,21 +361,60 @@ private:
             Fail(column.keyMark, "a key column cannot be null");
     }
 
-    void CheckCycles(const TSchemaTable& table, std::vector<std::string> path) const {
-        for (const std::string& name : path)
-            if (name == table.name) {
-                std::string shown;
-                for (const std::string& step : path)
-                    shown += step + " -> ";
-                Fail(table.mark, "a cycle of references: " + shown + table.name);
+    // One depth-first pass over the references, each table visited once,
+    // from the tables in the file's order.
+    void CheckCycles() const {
+        enum class TState { New, Open, Done };
+        const std::size_t count = schema_.tables.size();
+        std::vector<TState> state(count, TState::New);
+        const auto parentsOf = [&](std::size_t table) {
+            std::vector<std::size_t> parents;
+            for (const TSchemaColumn& column : schema_.tables[table].columns)
+                if (IsRef(column))
+                    parents.push_back(static_cast<std::size_t>(FindTable(schema_, column.refTable) -
+                                                               schema_.tables.data()));
+            return parents;
+        };
+        struct TStep {
+            std::size_t table;
+            std::vector<std::size_t> parents;
+            std::size_t next = 0;
+        };
+        for (std::size_t start = 0; start < count; ++start) {
+            if (state[start] != TState::New)
+                continue;
+            std::vector<TStep> path{{start, parentsOf(start)}};
+            state[start] = TState::Open;
+            while (!path.empty()) {
+                TStep& step = path.back();
+                if (step.next == step.parents.size()) {
+                    state[step.table] = TState::Done;
+                    path.pop_back();
+                    continue;
+                }
+                const std::size_t parent = step.parents[step.next++];
+                if (state[parent] == TState::Open)
+                    FailCycle(path, parent);
+                if (state[parent] == TState::New) {
+                    state[parent] = TState::Open;
+                    path.push_back({parent, parentsOf(parent)});
+                }
             }
-        path.push_back(table.name);
-        for (const TSchemaColumn& column : table.columns)
-            if (IsRef(column))
-                CheckCycles(*FindTable(schema_, column.refTable), path);
+        }
     }
 
-private:
+    template <typename TPath>
+    [[noreturn]] void FailCycle(const TPath& path, std::size_t back) const {
+        std::string shown;
+        std::size_t first = 0;
+        while (path[first].table != back)
+            ++first;
+        for (std::size_t i = first; i < path.size(); ++i)
+            shown += schema_.tables[path[i].table].name + " -> ";
+        const TSchemaTable& table = schema_.tables[back];
+        Fail(table.mark, "a cycle of references: " + shown + table.name);
+    }
+
     const TSchema& schema_;
 };
 

@@ -9,37 +9,141 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
+#include <set>
 #include <sstream>
+#include <string_view>
 #include <yaml-cpp/eventhandler.h>
 
 namespace tavrinel::engine {
 
 namespace {
 
-// Refuses what a schema never needs and a hostile file would use: aliases
-// (a few lines of them stand for billions of nodes) and a second document.
+// A schema is a few levels deep; a file nested far deeper is refused before
+// the parser's own recursion can run out.
+constexpr std::size_t DeepestNesting = 64;
+
+// Refuses what a schema never needs and a hostile file would use, each at
+// its place in the file: aliases (a few lines of them stand for billions of
+// nodes), a second document, nesting past DeepestNesting, a key given twice
+// in one mapping (YAML reads only one of them) and a NUL in a value (no SQL
+// output can hold one).
 class TEventCheck final : public YAML::EventHandler {
 public:
     explicit TEventCheck(const std::string& path) : path_(path) {}
     void OnDocumentStart(const YAML::Mark&) override {}
     void OnDocumentEnd() override {}
-    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnNull(const YAML::Mark& mark, YAML::anchor_t) override { Item(mark, "null"); }
     void OnAlias(const YAML::Mark& mark, YAML::anchor_t) override {
-        throw TSchemaError(
-            SchemaMessage(path_, MarkOf(mark), "aliases (*name) are not accepted in a schema"));
+        Fail(mark, "aliases (*name) are not accepted in a schema");
     }
-    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                  const std::string&) override {}
-    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                         YAML::EmitterStyle::value) override {}
-    void OnSequenceEnd() override {}
-    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t,
-                    YAML::EmitterStyle::value) override {}
-    void OnMapEnd() override {}
+    void OnScalar(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                  const std::string& value) override {
+        if (value.find('\0') != std::string::npos)
+            Fail(mark, "the value \"" + value.substr(0, value.find('\0')) +
+                           "\\0...\" holds a NUL character, which no SQL output can write");
+        Item(mark, value);
+    }
+    void OnSequenceStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                         YAML::EmitterStyle::value) override {
+        Open(mark, false);
+    }
+    void OnSequenceEnd() override { Close(); }
+    void OnMapStart(const YAML::Mark& mark, const std::string&, YAML::anchor_t,
+                    YAML::EmitterStyle::value) override {
+        Open(mark, true);
+    }
+    void OnMapEnd() override { Close(); }
 
 private:
+    struct TLevel {
+        bool map = false;
+        // In a mapping: whether the next item is a key, and the keys so far.
+        bool atKey = true;
+        std::set<std::string> keys;
+    };
+
+    [[noreturn]] void Fail(const YAML::Mark& mark, const std::string& message) const {
+        throw TSchemaError(SchemaMessage(path_, MarkOf(mark), message));
+    }
+    // A scalar or null; in a mapping, a key and its value take turns.
+    void Item(const YAML::Mark& mark, const std::string& text) {
+        if (levels_.empty() || !levels_.back().map)
+            return;
+        TLevel& level = levels_.back();
+        if (level.atKey && !level.keys.insert(text).second)
+            Fail(mark, "the key \"" + text + "\" is given twice in this mapping");
+        level.atKey = !level.atKey;
+    }
+    void Open(const YAML::Mark& mark, bool map) {
+        if (levels_.size() >= DeepestNesting)
+            Fail(mark, "the file nests deeper than " + std::to_string(DeepestNesting) +
+                           " levels, far more than a schema needs");
+        levels_.push_back({map, true, {}});
+    }
+    void Close() {
+        levels_.pop_back();
+        if (!levels_.empty() && levels_.back().map)
+            levels_.back().atKey = !levels_.back().atKey;
+    }
+
     const std::string& path_;
+    std::vector<TLevel> levels_;
 };
+
+// Where the text stops being UTF-8, as the parser counts lines and columns
+// (bytes); nothing when all of it is.
+std::optional<TSchemaMark> FirstNonUtf8(std::string_view text) {
+    TSchemaMark mark{1, 1};
+    for (std::size_t at = 0; at < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[at]);
+        std::size_t length = 1;
+        std::uint32_t point = lead;
+        if (lead >= 0x80) {
+            length = lead >= 0xf0 ? 4 : lead >= 0xe0 ? 3 : lead >= 0xc0 ? 2 : 0;
+            if (length == 0 || lead > 0xf4 || at + length > text.size())
+                return mark;
+            point = lead & (0x7f >> length);
+            for (std::size_t i = 1; i < length; ++i) {
+                const auto next = static_cast<unsigned char>(text[at + i]);
+                if ((next & 0xc0) != 0x80)
+                    return mark;
+                point = (point << 6) | (next & 0x3f);
+            }
+            // Overlong forms, UTF-16 surrogates and what lies past U+10FFFF.
+            constexpr std::uint32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+            if (point < Least[length] || (point >= 0xd800 && point <= 0xdfff) || point > 0x10ffff)
+                return mark;
+        }
+        if (lead == '\n') {
+            ++mark.line;
+            mark.column = 1;
+        } else {
+            mark.column += static_cast<int>(length);
+        }
+        at += length;
+    }
+    return std::nullopt;
+}
+
+// The first tab that indents a line, up to line `last`: YAML indents with
+// spaces only, and the parser's own message for a tab says something else.
+std::optional<TSchemaMark> IndentingTab(std::string_view text, int last) {
+    int line = 1;
+    for (std::size_t start = 0; start < text.size() && line <= last; ++line) {
+        std::size_t at = start;
+        while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) {
+            if (text[at] == '\t')
+                return TSchemaMark{line, static_cast<int>(at - start) + 1};
+            ++at;
+        }
+        const std::size_t end = text.find('\n', start);
+        if (end == std::string_view::npos)
+            break;
+        start = end + 1;
+    }
+    return std::nullopt;
+}
 
 bool IsName(const std::string& name) {
     if (name.empty() || name.size() > 63 || std::isdigit(static_cast<unsigned char>(name[0])))
@@ -67,7 +171,8 @@ std::vector<std::string> ColumnKeys() {
     std::vector<std::string> keys;
     for (const TKindEntry& entry : ColumnKinds())
         keys.emplace_back(entry.word);
-    keys.insert(keys.end(), {"null", "unique", "key", "person", "pick", "same_as"});
+    keys.insert(keys.end(),
+                {"null", "unique", "key", "person", "pick", "same_as", "distinct_from"});
     return keys;
 }
 
@@ -113,11 +218,16 @@ private:
         table.mark = MarkOf(nameNode.Mark());
         RequireMap(node, "table " + table.name);
         for (const auto& [key, value] : Entries(node, {"count", "people", "columns"})) {
-            if (key == "count")
-                table.count = static_cast<std::uint64_t>(Whole(value, "count", 1, INT64_MAX));
-            else if (key == "people")
+            if (key == "count") {
+                table.count = static_cast<std::uint64_t>(
+                    Whole(value, "count", 1, static_cast<std::int64_t>(MostRows)));
+                table.countMark = MarkOf(value.Mark());
+            } else if (key == "people") {
                 table.people = People(value);
+            }
         }
+        if (!node["count"])
+            Fail(nameNode, "table " + table.name + " has no count: add \"count:\" with its rows");
         const YAML::Node columns = node["columns"];
         if (!columns)
             Fail(nameNode, "table " + table.name + " has no columns: add \"columns:\"");
@@ -175,8 +285,11 @@ private:
             column.kind = kind;
             column.kindMark = MarkOf(entry.first.Mark());
         }
-        if (!column.kind)
+        if (!column.kind) {
+            // A misspelt kind is an unknown key, which Entries names.
+            Entries(node, ColumnKeys());
             Fail(nameNode, "column " + column.name + " has no kind; give one of " + KindNames());
+        }
         for (const auto& [key, value] : Entries(node, ColumnKeys())) {
             if (KindNamed(key))
                 column.kind->Read(*this, value, column);
@@ -202,6 +315,10 @@ private:
                 RequireTaken(value, column, key);
                 column.sameAs = Scalar(value, "same_as");
                 column.sameAsMark = MarkOf(value.Mark());
+            } else if (key == "distinct_from") {
+                RequireTaken(value, column, key);
+                column.distinctFrom = Scalar(value, "distinct_from");
+                column.distinctFromMark = MarkOf(value.Mark());
             }
         }
         return column;
@@ -216,14 +333,20 @@ private:
 
 } // namespace
 
-std::string SchemaMessage(const std::string& path, TSchemaMark mark, const std::string& message) {
+std::string SchemaPlace(const std::string& path, TSchemaMark mark) {
     if (mark.line <= 0)
-        return path + ": " + message;
-    return path + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column) + ": " +
-           message;
+        return Visible(path);
+    return Visible(path + ":" + std::to_string(mark.line) + ":" + std::to_string(mark.column));
+}
+
+std::string SchemaMessage(const std::string& path, TSchemaMark mark, const std::string& message) {
+    return SchemaPlace(path, mark) + ": " + Visible(message);
 }
 
 TSchema ReadSchemaText(const std::string& text, const std::string& path) {
+    if (const std::optional<TSchemaMark> mark = FirstNonUtf8(text))
+        throw TSchemaError(
+            SchemaMessage(path, *mark, "the file is not UTF-8 from here on; save it as UTF-8"));
     try {
         std::istringstream events(text);
         YAML::Parser parser(events);
@@ -233,9 +356,13 @@ TSchema ReadSchemaText(const std::string& text, const std::string& path) {
             throw TSchemaError(path + ": the file holds more than one YAML document");
         const YAML::Node root = YAML::Load(text);
         TSchema schema = TFileReader(path).Read(root, path);
+        IndexTables(schema);
         CheckSchema(schema);
         return schema;
     } catch (const YAML::ParserException& error) {
+        if (const std::optional<TSchemaMark> tab = IndentingTab(text, MarkOf(error.mark).line))
+            throw TSchemaError(SchemaMessage(
+                path, *tab, "a tab indents this line; YAML indents with spaces only"));
         throw TSchemaError(SchemaMessage(path, MarkOf(error.mark), error.msg));
     } catch (const YAML::Exception& error) {
         throw TSchemaError(SchemaMessage(path, MarkOf(error.mark), error.msg));

@@ -1,10 +1,10 @@
 #include "SchemaReader.h"
 
 #include "engine/model/Calendar.h"
+#include "engine/model/Words.h"
 
 #include <cctype>
 #include <charconv>
-#include <cstdlib>
 #include <set>
 
 namespace tavrinel::engine {
@@ -56,8 +56,12 @@ TSchemaReader::TEntries TSchemaReader::Entries(const YAML::Node& map,
             isKnown = isKnown || key == word;
             accepted += (accepted.empty() ? "" : ", ") + word;
         }
-        if (!isKnown)
-            Fail(entry.first, "unknown key \"" + key + "\"; accepted here: " + accepted);
+        if (!isKnown) {
+            const std::string closest = ClosestWord(key, known);
+            Fail(entry.first, "unknown key \"" + key + "\"; " +
+                                  (closest.empty() ? "" : "did you mean " + closest + "? ") +
+                                  "accepted here: " + accepted);
+        }
         if (!seen.insert(key).second)
             Fail(entry.first, "\"" + key + "\" is given twice");
         entries.emplace_back(key, entry.second);
@@ -75,11 +79,9 @@ std::int64_t TSchemaReader::Whole(const YAML::Node& node, const std::string& wha
 }
 
 double TSchemaReader::Ratio(const YAML::Node& node, const std::string& what) const {
-    const std::string text = Scalar(node, what);
-    char* end = nullptr;
-    const double value = std::strtod(text.c_str(), &end);
-    if (text.empty() || *end != '\0' || !(value >= 0 && value <= 1))
-        Fail(node, what + " must be a number from 0 to 1");
+    const double value = PlainDecimalOf(Scalar(node, what)).value_or(-1);
+    if (!(value >= 0 && value <= 1))
+        Fail(node, what + " must be a number from 0 to 1, written plainly (such as 0.25)");
     return value;
 }
 

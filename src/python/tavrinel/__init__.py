@@ -27,6 +27,7 @@ call, as Faker does, and still the same ones for the same seed.
 from __future__ import annotations
 
 import datetime as _datetime
+import decimal as _decimal
 import inspect
 import os as _os
 from typing import Any, Callable, Dict, Iterable, Iterator, List, Mapping, Optional, Sequence, Tuple, Union
@@ -511,6 +512,11 @@ class Schema(_Seeded):
                 f"tables={list(self.tables)!r})")
 
 
+def _plain_decimal(number: float) -> str:
+    # The engine reads plain decimals only: 1e-05 is written 0.00001.
+    return format(_decimal.Decimal(repr(float(number))), "f")
+
+
 def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
            as_of: Union[str, _datetime.date, None] = None, count_scale: float = 1.0,
            database: Optional[Union[str, "_os.PathLike[str]"]] = None) -> Schema:
@@ -529,5 +535,5 @@ def schema(path: Union[str, "_os.PathLike[str]"], *, seed: Optional[int] = None,
     if seed is not None:
         _check_seed(seed)
     engine = _SchemaEngine(_os.fspath(path), database_path, named, searched, seed,
-                           _as_of_text(as_of), repr(float(count_scale)))
+                           _as_of_text(as_of), _plain_decimal(count_scale))
     return Schema(engine, _os.fspath(path))

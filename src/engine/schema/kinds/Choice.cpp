@@ -2,11 +2,13 @@
 
 #include "Draws.h"
 #include "Kind.h"
+#include "engine/model/Words.h"
 #include "engine/schema/SchemaReader.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
+#include <set>
+#include <string_view>
 
 namespace tavrinel::engine {
 
@@ -25,11 +27,12 @@ public:
         } else if (value.IsMap()) {
             for (const auto& entry : value) {
                 column.choices.push_back(reader.Scalar(entry.first, "a choice"));
-                const std::string text = reader.Scalar(entry.second, "a weight");
-                char* end = nullptr;
-                const double weight = std::strtod(text.c_str(), &end);
-                if (text.empty() || *end != '\0' || !(weight >= 0) || !std::isfinite(weight))
-                    reader.Fail(entry.second, "a weight must be a number, 0 or more");
+                const double weight =
+                    PlainDecimalOf(reader.Scalar(entry.second, "a weight")).value_or(-1);
+                if (!(weight >= 0))
+                    reader.Fail(
+                        entry.second,
+                        "a weight must be a number, 0 or more, written plainly (such as 2.5)");
                 weights.push_back(weight);
             }
         } else {
@@ -42,6 +45,9 @@ public:
             reader.Fail(value, "choice is empty: give at least one value");
         if (!(total > 0))
             reader.Fail(value, "the weights add up to 0");
+        if (!std::isfinite(total))
+            reader.Fail(value, "the weights add up to more than a double can hold; make them "
+                               "smaller");
         double running = 0;
         for (const double weight : weights) {
             running += weight;
@@ -50,8 +56,37 @@ public:
         column.cumulative.back() = 1;
     }
 
+    std::optional<std::string> UniqueRefusal(const TSchema&,
+                                             const TSchemaColumn& column) const override {
+        std::set<std::string_view> seen;
+        for (const std::string& choice : column.choices)
+            if (!seen.insert(choice).second)
+                return "unique: true takes distinct choices, but \"" + choice + "\" is given twice";
+        return std::nullopt;
+    }
+
     void SqlType(const TSchemaColumn&, TTableColumn& sql) const override {
         sql.type = TColumnType::Text;
+    }
+    std::optional<TTextBound> TextBound(const TSchemaColumn& column, std::uint64_t) const override {
+        TTextBound widest;
+        for (const std::string& choice : column.choices)
+            widest = widest.Widest(TTextBound::Of(choice));
+        return widest;
+    }
+    bool SpaceTwins(const TSchemaColumn& column) const override {
+        std::set<std::string_view> trimmed;
+        std::set<std::string_view> distinct;
+        for (const std::string& choice : column.choices) {
+            if (!distinct.insert(choice).second)
+                continue;
+            std::string_view kept = choice;
+            while (kept.ends_with(' '))
+                kept.remove_suffix(1);
+            if (!trimmed.insert(kept).second)
+                return true;
+        }
+        return false;
     }
     std::uint64_t UniqueSpace(const TSchemaColumn& column) const override {
         return column.choices.size();

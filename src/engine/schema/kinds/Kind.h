@@ -34,7 +34,8 @@ public:
     // Reads what follows the kind's word (`value`) into the column.
     virtual void Read(const TSchemaReader& reader, const YAML::Node& value,
                       TSchemaColumn& column) const = 0;
-    // Whether the column's key `key` (person, pick or same_as) goes with the kind.
+    // Whether the column's key `key` (person, pick, same_as, distinct_from)
+    // goes with the kind.
     virtual bool Takes(std::string_view /*key*/) const { return false; }
     // Why unique: true cannot hold on the column, if it cannot; asked once
     // the column's links (its ref target, say) are checked.
@@ -53,10 +54,20 @@ public:
 
     // The type (and precision and scale) of the values in SQL.
     virtual void SqlType(const TSchemaColumn& column, TTableColumn& sql) const = 0;
-    // Refuses, before anything is written, a column that cannot fill its
-    // table's `rows` rows; `name` is TABLE.COLUMN.
-    virtual void CheckRows(const TSchemaColumn&, std::uint64_t /*rows*/,
-                           const std::string& /*name*/) const {}
+    // The longest text a value can be, where the column bounds it, in a
+    // table of `rows` rows.
+    virtual std::optional<TTextBound> TextBound(const TSchemaColumn&,
+                                                std::uint64_t /*rows*/) const {
+        return std::nullopt;
+    }
+    // Whether two of its values differ only in trailing spaces.
+    virtual bool SpaceTwins(const TSchemaColumn&) const { return false; }
+    // Why the column cannot fill its table's `rows` rows, if it cannot; the
+    // run refuses it before anything is written.
+    virtual std::optional<std::string> RowsRefusal(const TSchemaColumn&,
+                                                   std::uint64_t /*rows*/) const {
+        return std::nullopt;
+    }
     // How many different values the column can take under unique: true,
     // which the run deals out in a keyed order; 0 when its values are kept
     // apart otherwise.
@@ -94,8 +105,11 @@ public:
     virtual std::string_view PersonValue() const = 0;
     // A ref column's value: the cell of the parent row it picks. False when null.
     virtual bool ParentCell(std::string& out) const = 0;
-    // The date or time that an `after` column's value follows. False when null.
-    virtual bool EarlierCell(std::string& out) const = 0;
+    // The date or time of anchor `anchor` of the column: its `after`
+    // anchors, then its `before` ones. False when null.
+    virtual bool AnchorCell(std::size_t anchor, std::string& out) const = 0;
+    // The run's as-of day, in days since 1970-01-01.
+    virtual std::int64_t AsOfDay() const = 0;
 
 protected:
     ~TCell() = default;

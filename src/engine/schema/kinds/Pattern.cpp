@@ -4,6 +4,8 @@
 #include "Kind.h"
 #include "engine/schema/SchemaReader.h"
 
+#include <algorithm>
+
 namespace tavrinel::engine {
 
 namespace {
@@ -82,6 +84,22 @@ public:
 
     void SqlType(const TSchemaColumn&, TTableColumn& sql) const override {
         sql.type = TColumnType::Text;
+    }
+    std::optional<TTextBound> TextBound(const TSchemaColumn& column,
+                                        std::uint64_t rows) const override {
+        TTextBound bound;
+        for (const TPatternPiece& piece : column.pattern) {
+            if (piece.kind == TPatternPiece::TKind::Text) {
+                bound = bound + TTextBound::Of(piece.text);
+                continue;
+            }
+            // Digits and letters are ASCII; the row's number may pass its width.
+            std::size_t width = static_cast<std::size_t>(piece.width);
+            if (piece.kind == TPatternPiece::TKind::Sequence)
+                width = std::max(width, std::to_string(rows).size());
+            bound = bound + TTextBound{width, width, width};
+        }
+        return bound;
     }
     bool Cell(const TCell& cell, std::string& out) const override {
         Random& random = cell.Draws();

@@ -1,6 +1,7 @@
 // ref: the value of a column of another table, in a parent row picked
-// uniformly, by a Zipf law (pick: zipf), once each (unique: true) or as
-// another ref column of the row picked it (same_as). The run picks the row.
+// uniformly, by a Zipf law (pick: zipf), once each (unique: true), as
+// another ref column of the row picked it (same_as), or never the row
+// another one picked (distinct_from). The run picks the row.
 
 #include "Kind.h"
 #include "engine/schema/SchemaReader.h"
@@ -20,7 +21,9 @@ public:
         column.refTable = target.substr(0, dot);
         column.refColumn = target.substr(dot + 1);
     }
-    bool Takes(std::string_view key) const override { return key == "pick" || key == "same_as"; }
+    bool Takes(std::string_view key) const override {
+        return key == "pick" || key == "same_as" || key == "distinct_from";
+    }
     bool Refers() const override { return true; }
     std::optional<std::string> UniqueRefusal(const TSchema& schema,
                                              const TSchemaColumn& column) const override {

@@ -2,7 +2,6 @@
 
 #include "Draws.h"
 #include "Kind.h"
-#include "engine/model/Errors.h"
 #include "engine/schema/SchemaReader.h"
 
 #include <climits>
@@ -30,12 +29,14 @@ public:
     void SqlType(const TSchemaColumn&, TTableColumn& sql) const override {
         sql.type = TColumnType::BigInteger;
     }
-    void CheckRows(const TSchemaColumn& column, std::uint64_t rows,
-                   const std::string& name) const override {
+    std::optional<std::string> RowsRefusal(const TSchemaColumn& column,
+                                           std::uint64_t rows) const override {
         const auto last = static_cast<long double>(column.start) +
                           static_cast<long double>(column.step) * static_cast<long double>(rows);
         if (last > static_cast<long double>(INT64_MAX))
-            throw TRequestRefused(name + ": the sequence runs past 9223372036854775807");
+            return "the sequence runs past 9223372036854775807 in " + std::to_string(rows) +
+                   " rows";
+        return std::nullopt;
     }
     bool Cell(const TCell& cell, std::string& out) const override {
         const TSchemaColumn& column = cell.Column();
