@@ -224,6 +224,7 @@ private:
                 table.countMark = MarkOf(value.Mark());
             } else if (key == "people") {
                 table.people = People(value);
+                table.peopleMark = MarkOf(value.Mark());
             }
         }
         if (!node["count"])
