@@ -108,6 +108,15 @@ def _ages(value: Union[str, Tuple[int, int]]) -> str:
     return f"{low}-{high}"
 
 
+def _pandas(caller: str) -> Tuple[Any, Any]:
+    try:
+        import numpy
+        import pandas
+    except ImportError as missing:
+        raise ImportError(f"{caller} needs pandas (Debian: python3-pandas)") from missing
+    return numpy, pandas
+
+
 # The record options of the command line, each with its default: every
 # method of a Generator takes them as keyword arguments.
 _RECORD_OPTIONS: Dict[str, Any] = {
@@ -314,15 +323,14 @@ class Generator(_Seeded):
         Text columns hold str (None when missing), age is int64 and
         birthdate datetime64[ns]. Needs pandas (Debian: python3-pandas).
         """
-        try:
-            import numpy
-            import pandas
-        except ImportError as missing:
-            raise ImportError("Generator.dataframe needs pandas (Debian: python3-pandas)") \
-                from missing
-        order, made = self._engine.columns(
-            _engine_options("dataframe", n, options, _RECORD_OPTIONS),
-            lambda count: numpy.empty(count, dtype=object))
+        return self._frame(_engine_options("dataframe", n, options, _RECORD_OPTIONS))
+
+    def _frame(self, engine_options: Dict[str, Any], first: int = 0) -> "Any":
+        """The DataFrame of a call's records, its shard's alone when it names
+        one, indexed by record number from `first`, where the records start."""
+        numpy, pandas = _pandas("Generator.dataframe")
+        order, made = self._engine.columns(engine_options,
+                                           lambda count: numpy.empty(count, dtype=object))
         data: Dict[str, Any] = {}
         for name in order:
             value = made[name]
@@ -339,8 +347,16 @@ class Generator(_Seeded):
             else:
                 data[name] = pandas.arrays.IntegerArray(
                     numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
-        return pandas.DataFrame(data, columns=order, copy=False)
+        rows = len(data[order[0]]) if order else 0
+        return pandas.DataFrame(data, columns=order, index=pandas.RangeIndex(first, first + rows),
+                                copy=False)
 
+
+# A schema column's dtype by its type and whether it can be NULL, the same
+# for every stretch of rows: whole numbers that can be NULL stay exact as
+# Int64, dates are datetime.date, decimals decimal.Decimal.
+_SCHEMA_DTYPES = {("integer", False): "int64", ("integer", True): "Int64",
+                  ("timestamp", False): "datetime64[ns]", ("timestamp", True): "datetime64[ns]"}
 
 # Rows made per call into the engine: memory stays flat, Ctrl-C stays prompt.
 _SCHEMA_BLOCK = 8192
@@ -356,12 +372,13 @@ class Table:
     """
 
     def __init__(self, engine: _SchemaEngine, index: int, name: str, count: int,
-                 columns: List[str]) -> None:
+                 columns: List[str], types: List[Tuple[str, bool]]) -> None:
         self._engine = engine
         self._index = index
         self.name = name
         self.count = count
         self.columns = columns
+        self._types = types
 
     def __repr__(self) -> str:
         return f"tavrinel.Table({self.name!r}, count={self.count}, columns={self.columns!r})"
@@ -383,14 +400,24 @@ class Table:
     def dataframe(self) -> "Any":
         """Every row as a pandas DataFrame, one column per column of the table.
 
-        Needs pandas (Debian: python3-pandas).
+        Integers are int64 (Int64 where the column can be NULL), timestamps
+        datetime64[ns], the rest objects as records() types them. Needs
+        pandas (Debian: python3-pandas).
         """
-        try:
-            import pandas
-        except ImportError as missing:
-            raise ImportError("Table.dataframe needs pandas (Debian: python3-pandas)") \
-                from missing
-        return pandas.DataFrame.from_records(self.records(), columns=self.columns)
+        return self._frame(0, self.count)
+
+    def _frame(self, first: int, last: int) -> "Any":
+        """Rows first to last-1 as a DataFrame indexed by row number."""
+        numpy, pandas = _pandas("Table.dataframe")
+        rows = self.records(first, last)
+        data: Dict[str, Any] = {}
+        for name, kind in zip(self.columns, self._types):
+            values = [row[name] for row in rows]
+            dtype = _SCHEMA_DTYPES.get(kind, object)
+            data[name] = (pandas.array(values, dtype=dtype) if dtype == "Int64"
+                          else numpy.array(values, dtype=dtype))
+        return pandas.DataFrame(data, columns=self.columns,
+                                index=pandas.RangeIndex(first, first + len(rows)), copy=False)
 
 
 class Schema(_Seeded):
@@ -400,8 +427,9 @@ class Schema(_Seeded):
         self._engine = engine
         self.path = path
         self.tables: Dict[str, Table] = {
-            name: Table(engine, index, name, count, columns)
-            for index, (name, count, columns) in enumerate(engine.tables())}
+            name: Table(engine, index, name, count, columns, types)
+            for index, ((name, count, columns), types)
+            in enumerate(zip(engine.tables(), engine.column_types()))}
 
     def __repr__(self) -> str:
         return (f"tavrinel.Schema({self.path!r}, seed={self.seed}, "
