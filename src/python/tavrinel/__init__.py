@@ -323,33 +323,36 @@ class Generator(_Seeded):
         Text columns hold str (None when missing), age is int64 and
         birthdate datetime64[ns]. Needs pandas (Debian: python3-pandas).
         """
-        return self._frame(_engine_options("dataframe", n, options, _RECORD_OPTIONS))
+        engine_options = _engine_options("dataframe", n, options, _RECORD_OPTIONS)
+        return _people_frame(lambda arrays: self._engine.columns(engine_options, arrays), 0)
 
-    def _frame(self, engine_options: Dict[str, Any], first: int = 0) -> "Any":
-        """The DataFrame of a call's records, its shard's alone when it names
-        one, indexed by record number from `first`, where the records start."""
-        numpy, pandas = _pandas("Generator.dataframe")
-        order, made = self._engine.columns(engine_options,
-                                           lambda count: numpy.empty(count, dtype=object))
-        data: Dict[str, Any] = {}
-        for name in order:
-            value = made[name]
-            if isinstance(value, numpy.ndarray):
-                data[name] = value
-                continue
-            kind, raw, missing = value
-            numbers = numpy.frombuffer(raw, dtype=numpy.int64)
-            if kind == "date":
-                # The smallest int64 is NumPy's "not a time".
-                data[name] = numbers.view("datetime64[D]").astype("datetime64[ns]")
-            elif missing is None:
-                data[name] = numbers
-            else:
-                data[name] = pandas.arrays.IntegerArray(
-                    numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
-        rows = len(data[order[0]]) if order else 0
-        return pandas.DataFrame(data, columns=order, index=pandas.RangeIndex(first, first + rows),
-                                copy=False)
+
+def _people_frame(columns: Callable[[Callable[[int], Any]], Tuple[List[str], Dict[str, Any]]],
+                  first: int) -> "Any":
+    """A DataFrame of the records an engine call makes, indexed by record
+    number from `first`; `columns` is the call, given how to make an array
+    of objects."""
+    numpy, pandas = _pandas("Generator.dataframe")
+    order, made = columns(lambda count: numpy.empty(count, dtype=object))
+    data: Dict[str, Any] = {}
+    for name in order:
+        value = made[name]
+        if isinstance(value, numpy.ndarray):
+            data[name] = value
+            continue
+        kind, raw, missing = value
+        numbers = numpy.frombuffer(raw, dtype=numpy.int64)
+        if kind == "date":
+            # The smallest int64 is NumPy's "not a time".
+            data[name] = numbers.view("datetime64[D]").astype("datetime64[ns]")
+        elif missing is None:
+            data[name] = numbers
+        else:
+            data[name] = pandas.arrays.IntegerArray(
+                numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
+    rows = len(data[order[0]]) if order else 0
+    return pandas.DataFrame(data, columns=order, index=pandas.RangeIndex(first, first + rows),
+                            copy=False)
 
 
 # A schema column's dtype by its type and whether it can be NULL, the same

@@ -29,6 +29,7 @@ import datetime as _datetime
 import functools as _functools
 import os as _os
 import tempfile as _tempfile
+import threading as _threading
 from typing import Any, Dict, List, Optional, Tuple, Union
 
 try:
@@ -39,7 +40,7 @@ except ImportError as _missing:
                       "python3-pandas)") from _missing
 
 from . import Generator as _Generator
-from . import _RECORD_OPTIONS, _engine_options, _taking
+from . import _RECORD_OPTIONS, _engine_options, _people_frame, _taking
 from . import schema as _read_schema
 
 __all__ = ["records", "schema", "Schema", "DEFAULT_CHUNKSIZE"]
@@ -117,10 +118,15 @@ def _frame(make: Any, rows: int, parts: int, meta: Any, label: str, token: Any) 
     return _counted(frame, rows)
 
 
-# Each worker process keeps what it opened for the partitions that follow.
-@_functools.lru_cache(maxsize=16)
-def _worker_generator(database: Optional[str], seed: int, as_of: str) -> _Generator:
-    return _Generator(seed=seed, as_of=as_of, database=database)
+# A worker's threads each keep the runs they made, a few at a time: a run
+# keeps the rows it has read and rendered, so the next partition costs only
+# its own records.
+_RUNS_KEPT = 4
+_held = _threading.local()
+
+
+def _run(database: Optional[str], seed: int, as_of: str, options: Dict[str, Any]) -> Any:
+    return _Generator(seed=seed, as_of=as_of, database=database)._engine.run(options)
 
 
 class _RecordsPartition:
@@ -129,11 +135,19 @@ class _RecordsPartition:
     def __init__(self, database: Optional[str], seed: int, as_of: str,
                  options: Dict[str, Any], records: int, parts: int) -> None:
         self.key = (database, seed, as_of, options, records, parts)
+        self.token = _tokenize(self.key)
 
     def __call__(self, part: int) -> Any:
         database, seed, as_of, options, records, parts = self.key
-        return _worker_generator(database, seed, as_of)._frame(
-            {**options, "shard": f"{part + 1}/{parts}"}, _first_row(part, records, parts))
+        runs = _held.__dict__.setdefault("runs", {})
+        run = runs.get(self.token)
+        if run is None:
+            if len(runs) >= _RUNS_KEPT:
+                del runs[next(iter(runs))]
+            run = runs[self.token] = _run(database, seed, as_of, options)
+        first = _first_row(part, records, parts)
+        return _people_frame(
+            lambda arrays: run.columns(first, _first_row(part + 1, records, parts), arrays), first)
 
 
 @_taking(_RECORD_OPTIONS)
@@ -157,14 +171,15 @@ def records(n: int, npartitions: Optional[int] = None, *, chunksize: Optional[in
     generator = _Generator(seed=seed, as_of=as_of, database=database)
     options = {"threads": 1, **options}
     engine_options = _engine_options("records", n, options, _RECORD_OPTIONS)
-    # Made from the first millionth of the run: the engine checks the
-    # options and whether the database can serve n records here, on the client.
-    meta = generator._frame({**engine_options, "shard": f"1/{_MOST_PARTS}"}).iloc[:0]
+    # Here, on the client, the engine checks the options and whether the
+    # database can serve n records.
+    run = generator._engine.run(engine_options)
+    meta = _people_frame(lambda arrays: run.columns(0, 0, arrays), 0)
     parts = _parts_of(n, npartitions, chunksize)
     named = None if database is None else _os.fspath(database)
     make = _RecordsPartition(named, generator.seed, generator.as_of.isoformat(),
                              engine_options, n, parts)
-    return _frame(make, n, parts, meta, "tavrinel-records", make.key)
+    return _frame(make, n, parts, meta, "tavrinel-records", make.token)
 
 
 @_functools.lru_cache(maxsize=16)
@@ -234,5 +249,5 @@ def schema(path: PathLike, *, seed: Optional[int] = None,
         parts = _parts_of(table.count, npartitions, chunksize)
         make = _TablePartition(source, name, table.count, parts)
         tables[name] = _frame(make, table.count, parts, table._frame(0, 0), f"tavrinel-{name}",
-                              make.key)
+                              _tokenize(make.key))
     return Schema(file_path, local.seed, local.as_of, tables)
