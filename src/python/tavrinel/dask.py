@@ -150,7 +150,11 @@ class _RecordsPartition:
             lambda arrays: run.columns(first, _first_row(part + 1, records, parts), arrays), first)
 
 
-@_taking(_RECORD_OPTIONS)
+# The record options, each partition made on one thread unless told otherwise.
+_OPTIONS = {**_RECORD_OPTIONS, "threads": 1}
+
+
+@_taking(_OPTIONS)
 def records(n: int, npartitions: Optional[int] = None, *, chunksize: Optional[int] = None,
             seed: Optional[int] = None, as_of: Union[str, _datetime.date, None] = None,
             database: Optional[PathLike] = None, **options: Any) -> Any:
@@ -169,11 +173,11 @@ def records(n: int, npartitions: Optional[int] = None, *, chunksize: Optional[in
         partitions side by side, one per worker thread).
     """
     generator = _Generator(seed=seed, as_of=as_of, database=database)
-    options = {"threads": 1, **options}
-    engine_options = _engine_options("records", n, options, _RECORD_OPTIONS)
+    engine_options = _engine_options("records", n, options, _OPTIONS)
     # Here, on the client, the engine checks the options and whether the
     # database can serve n records.
     run = generator._engine.run(engine_options)
+    n = int(n)
     meta = _people_frame(lambda arrays: run.columns(0, 0, arrays), 0)
     parts = _parts_of(n, npartitions, chunksize)
     named = None if database is None else _os.fspath(database)
@@ -235,13 +239,10 @@ def schema(path: PathLike, *, seed: Optional[int] = None,
     workers need not see it.
     """
     file_path = _os.fspath(path)
-    try:
-        with open(file_path, "rb") as file:
-            text = file.read()
-    except OSError:
-        text = b""  # tavrinel.schema() says why it cannot be read.
     local = _read_schema(file_path, seed=seed, as_of=as_of, count_scale=count_scale,
                          database=database)
+    with open(file_path, "rb") as file:
+        text = file.read()
     source = (text, _os.path.basename(file_path), local.seed, local.as_of.isoformat(),
               float(count_scale), None if database is None else _os.fspath(database))
     tables: Dict[str, Any] = {}
