@@ -30,7 +30,7 @@ import functools as _functools
 import os as _os
 import tempfile as _tempfile
 import threading as _threading
-from typing import Any, Dict, List, Optional, Tuple, Union
+from typing import Any, Dict, Optional, Tuple, Union
 
 try:
     import dask.dataframe as _dd
