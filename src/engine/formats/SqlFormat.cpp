@@ -37,6 +37,20 @@ public:
         const bool lastOfBatch = (index + 1) % batch_ == 0 || index + 1 == count_;
         out += lastOfBatch ? ");\n" : "),\n";
     }
+    // The generic row's bytes, without its calls through the interface.
+    void AppendRow(std::string& out, const TBlock& rows, std::size_t first,
+                   std::uint64_t index) const override {
+        OpenRecord(out, index);
+        for (std::size_t column = 0; column < Columns(); ++column) {
+            if (column > 0)
+                out += ", ";
+            if (rows.IsNull(first + column))
+                RenderNull(out, column);
+            else
+                RenderTo(out, rows.Value(first + column), column);
+        }
+        CloseRecord(out, index);
+    }
 
 private:
     TSqlDialect dialect_;
