@@ -38,8 +38,9 @@ IDS = ["identity-both", "poland-unique-fields"]
 
 @pytest.fixture(scope="module")
 def client():
+    # The scheduler's web server on a free port: runs may share a machine.
     with distributed.LocalCluster(n_workers=4, threads_per_worker=1, processes=True,
-                                  dashboard_address=None) as cluster:
+                                  dashboard_address=":0") as cluster:
         with distributed.Client(cluster) as connected:
             yield connected
 
