@@ -133,6 +133,45 @@ py::list Dicts(const TValueRecords& run, TDictMaker& dicts, std::uint64_t first,
     return records;
 }
 
+// Records [first, last) of `run` as (names in order, {name: column}).
+py::object ColumnsOf(const TValueRecords& run, std::uint64_t first, std::uint64_t last,
+                     const py::function& newObjectArray) {
+    TColumnMaker columns =
+        Raising([&] { return TColumnMaker(run.Columns(), last - first, newObjectArray.ptr()); });
+    auto take = [&](const engine::TBlock& block) {
+        columns.Append(block);
+    };
+    TPythonSink<decltype(take)> sink(take);
+    WithoutGil([&] { run.Write(first, last, sink); });
+    py::list order;
+    for (const engine::TColumn& column : run.Columns())
+        order.append(py::str(column.name));
+    return py::make_tuple(
+        order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
+}
+
+// A run kept for stretch after stretch of its records (tavrinel.dask's
+// partitions on a worker), by one thread at a time: the rows it has read and
+// rendered stay, so a later stretch costs only its own records.
+class TRecordRun {
+public:
+    TRecordRun(std::unique_ptr<TValueRecords> run, std::uint64_t count)
+        : run_(std::move(run)), count_(count) {}
+
+    py::object Columns(std::uint64_t first, std::uint64_t last,
+                       const py::function& newObjectArray) const {
+        if (first > last || last > count_)
+            throw engine::TUsageError("records " + std::to_string(first) + " to " +
+                                      std::to_string(last) + " are not a stretch of the run's " +
+                                      std::to_string(count_) + " records");
+        return ColumnsOf(*run_, first, last, newObjectArray);
+    }
+
+private:
+    std::unique_ptr<TValueRecords> run_;
+    std::uint64_t count_;
+};
+
 // Records handed out a block at a time, to keep a long stream's memory flat.
 class TRecordBlocks {
 public:
@@ -201,19 +240,13 @@ public:
     py::object Columns(const py::dict& options, const py::function& newObjectArray) {
         const TPeopleCall call = CallOf(options);
         const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
-        const std::uint64_t records = call.stretch.last - call.stretch.first;
-        TColumnMaker columns =
-            Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });
-        auto take = [&](const engine::TBlock& block) {
-            columns.Append(block);
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
-        py::list order;
-        for (const engine::TColumn& column : run->Columns())
-            order.append(py::str(column.name));
-        return py::make_tuple(
-            order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
+        return ColumnsOf(*run, call.stretch.first, call.stretch.last, newObjectArray);
+    }
+
+    TRecordRun Run(const py::dict& options) {
+        const TPeopleCall call = CallOf(options);
+        const std::uint64_t count = call.plan.count;
+        return TRecordRun(MakeRun(database_, call), count);
     }
 
     void Write(const std::string& path, const py::dict& options) {
@@ -281,6 +314,10 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("__iter__", [](TRecordBlocks& blocks) -> TRecordBlocks& { return blocks; })
         .def("__next__", &TRecordBlocks::Next);
 
+    py::class_<TRecordRun>(module, "RecordRun")
+        .def("columns", &TRecordRun::Columns, py::arg("first"), py::arg("last"),
+             py::arg("new_object_array"));
+
     py::class_<TGenerator>(module, "Engine")
         .def(py::init<const std::string&, bool, const std::string&, std::optional<std::uint64_t>,
                       const std::string&>(),
@@ -293,6 +330,7 @@ PYBIND11_MODULE(_tavrinel, module) {
         .def("blocks", &TGenerator::Blocks, py::arg("options"))
         .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
         .def("columns", &TGenerator::Columns, py::arg("options"), py::arg("new_object_array"))
+        .def("run", &TGenerator::Run, py::arg("options"))
         .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
     BindSchema(module);
 }
