@@ -95,6 +95,7 @@ python_expected=(
     $site/tavrinel/__init__.py
     $site/tavrinel/_paths.py
     $site/tavrinel/_tavrinel.pyi
+    $site/tavrinel/dask.py
     $site/tavrinel/py.typed
     $site/tavrinel/pytest_plugin.py
     $site/tavrinel-$version.dist-info/entry_points.txt
@@ -196,9 +197,13 @@ assert len(people) == 3 and isinstance(people[0]['age'], int)
 plugins = [entry.value for entry in importlib.metadata.entry_points(group='pytest11')]
 assert 'tavrinel.pytest_plugin' in plugins, plugins
 print(gen.database, '->', people[0]['name'], people[0]['birthdate'], people[0]['country'])
+import tavrinel.dask
+frame = tavrinel.dask.records(3, npartitions=2, seed=1, as_of='2026-12-15', info='both',
+                              identity=True)
+assert frame.compute().to_dict('records')[0]['name'] == people[0]['name']
 ") >"$work/python.out" 2>&1; then
     cat "$work/python.out"
-    pass "import tavrinel: three records from the installed database, the pytest plugin registered"
+    pass "import tavrinel: three records from the installed database, the same as a Dask DataFrame, the pytest plugin registered"
 else
     cat "$work/python.out" >&2
     fail "import tavrinel as an ordinary user outside the source tree"

@@ -129,6 +129,23 @@ py::list Dicts(const TValueRecords& run, TDictMaker& dicts, std::uint64_t first,
     return records;
 }
 
+// Records [first, last) of `run` as (names in order, {name: column}).
+py::object ColumnsOf(const TValueRecords& run, std::uint64_t first, std::uint64_t last,
+                     const py::function& newObjectArray) {
+    TColumnMaker columns =
+        Raising([&] { return TColumnMaker(run.Columns(), last - first, newObjectArray.ptr()); });
+    auto take = [&](const engine::TBlock& block) {
+        columns.Append(block);
+    };
+    TPythonSink<decltype(take)> sink(take);
+    WithoutGil([&] { run.Write(first, last, sink); });
+    py::list order;
+    for (const engine::TColumn& column : run.Columns())
+        order.append(py::str(column.name));
+    return py::make_tuple(
+        order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
+}
+
 // Records handed out a block at a time, to keep a long stream's memory flat.
 class TRecordBlocks {
 public:
@@ -153,15 +170,27 @@ private:
     std::uint64_t last_;
 };
 
-// A run kept for records asked for a few at a time, anywhere in it: a
-// cursor's next records.
+// A run kept for stretch after stretch of its records, by one thread at a
+// time: tavrinel.dask's partitions on a worker as columns, a cursor's next
+// few records as dicts. The rows it has read and rendered stay, so a later
+// stretch costs only its own records.
 class TRecordRun {
 public:
-    explicit TRecordRun(std::unique_ptr<TValueRecords> run, std::uint64_t count)
+    TRecordRun(std::unique_ptr<TValueRecords> run, std::uint64_t count)
         : run_(std::move(run)), dicts_(run_->Columns()), count_(count) {}
 
     std::uint64_t Count() const { return count_; }
-    // Records [first, min(last, Count())), on one thread: a few at a time.
+
+    py::object Columns(std::uint64_t first, std::uint64_t last,
+                       const py::function& newObjectArray) const {
+        if (first > last || last > count_)
+            throw engine::TUsageError("records " + std::to_string(first) + " to " +
+                                      std::to_string(last) + " are not a stretch of the run's " +
+                                      std::to_string(count_) + " records");
+        return ColumnsOf(*run_, first, last, newObjectArray);
+    }
+
+    // Records [first, min(last, Count())) on this thread: a few at a time.
     py::list Records(std::uint64_t first, std::uint64_t last) {
         last = std::min(last, count_);
         return Dicts(*run_, dicts_, std::min(first, last), last, false);
@@ -202,11 +231,6 @@ public:
         return TRecordBlocks(MakeRun(database_, call), stretch.first, stretch.last);
     }
 
-    TRecordRun Run(const py::dict& options) {
-        const TPeopleCall call = CallOf(options);
-        return TRecordRun(MakeRun(database_, call), call.plan.count);
-    }
-
     py::object Record(std::uint64_t index, const py::dict& options) {
         const TPeopleCall call = CallOf(options);
         if (index >= call.plan.count)
@@ -222,19 +246,13 @@ public:
     py::object Columns(const py::dict& options, const py::function& newObjectArray) {
         const TPeopleCall call = CallOf(options);
         const std::unique_ptr<TValueRecords> run = MakeRun(database_, call);
-        const std::uint64_t records = call.stretch.last - call.stretch.first;
-        TColumnMaker columns =
-            Raising([&] { return TColumnMaker(run->Columns(), records, newObjectArray.ptr()); });
-        auto take = [&](const engine::TBlock& block) {
-            columns.Append(block);
-        };
-        TPythonSink<decltype(take)> sink(take);
-        WithoutGil([&] { run->Write(call.stretch.first, call.stretch.last, sink); });
-        py::list order;
-        for (const engine::TColumn& column : run->Columns())
-            order.append(py::str(column.name));
-        return py::make_tuple(
-            order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
+        return ColumnsOf(*run, call.stretch.first, call.stretch.last, newObjectArray);
+    }
+
+    TRecordRun Run(const py::dict& options) {
+        const TPeopleCall call = CallOf(options);
+        const std::uint64_t count = call.plan.count;
+        return TRecordRun(MakeRun(database_, call), count);
     }
 
     void Write(const std::string& path, const py::dict& options) {
@@ -314,7 +332,9 @@ PYBIND11_MODULE(_tavrinel, module) {
 
     py::class_<TRecordRun>(module, "RecordRun")
         .def_property_readonly("count", &TRecordRun::Count)
-        .def("records", &TRecordRun::Records, py::arg("first"), py::arg("last"), ready);
+        .def("records", &TRecordRun::Records, py::arg("first"), py::arg("last"), ready)
+        .def("columns", &TRecordRun::Columns, py::arg("first"), py::arg("last"),
+             py::arg("new_object_array"), ready);
 
     py::class_<TGenerator>(module, "Engine")
         .def(py::init<const std::string&, bool, const std::string&, std::optional<std::uint64_t>,

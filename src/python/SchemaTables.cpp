@@ -48,6 +48,26 @@ PyObject* ValueObject(TColumnType type, std::string_view text, PyObject* decimal
     return PyUnicode_DecodeUTF8(text.data(), Py_ssize_t(text.size()), "strict");
 }
 
+// A column's type as the package names it, one word for each Python type
+// ValueObject makes.
+const char* TypeWord(TColumnType type) {
+    switch (type) {
+    case TColumnType::Integer:
+    case TColumnType::BigInteger:
+        return "integer";
+    case TColumnType::Decimal:
+        return "decimal";
+    case TColumnType::Date:
+        return "date";
+    case TColumnType::Timestamp:
+        return "timestamp";
+    case TColumnType::Text:
+    case TColumnType::Uuid:
+        break;
+    }
+    return "text";
+}
+
 // A schema run held for Python; calls may make rows from several threads.
 class TSchemaEngine {
 public:
@@ -80,6 +100,19 @@ public:
             for (const engine::TTableColumn& column : table.columns)
                 columns.append(py::str(column.name));
             tables.append(py::make_tuple(table.name, table.count, columns));
+        }
+        return tables;
+    }
+
+    // For each table, parents first, each column's type and whether it can
+    // be NULL: what a DataFrame's dtypes follow.
+    py::list ColumnTypes() const {
+        py::list tables;
+        for (const engine::TTableShape& table : tables_->Tables()) {
+            py::list columns;
+            for (const engine::TTableColumn& column : table.columns)
+                columns.append(py::make_tuple(TypeWord(column.type), !column.notNull));
+            tables.append(columns);
         }
         return tables;
     }
@@ -149,6 +182,7 @@ void BindSchema(py::module_& module) {
         .def_property_readonly("seed", &TSchemaEngine::Seed)
         .def_property_readonly("as_of", &TSchemaEngine::AsOf)
         .def("tables", &TSchemaEngine::Tables, ready)
+        .def("column_types", &TSchemaEngine::ColumnTypes, ready)
         .def("records", &TSchemaEngine::Records, py::arg("table"), py::arg("first"),
              py::arg("last"), ready);
 }

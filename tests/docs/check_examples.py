@@ -34,6 +34,12 @@ NOT_RUN = {
         "a Kubernetes pod's command, with a folder /out",
     "seq 1 4 | parallel -k tavrinel-generate --seed 42 --count 1000000 \\":
         "ran in the README's form at a larger count",
+    "from dask.distributed import Client, LocalCluster":
+        "a hundred million records; tests/python/test_dask.py makes the same calls smaller",
+    "def write_shard(k, shards=100):   # runs on a worker":
+        "a fragment for a Dask client, writing to /shared",
+    "# Kubernetes (dask-kubernetes' operator): an image with python3-tavrinel,":
+        "cluster managers, none of them installed",
 }
 
 # A database client here gets no server: the script goes nowhere.
@@ -50,13 +56,15 @@ def blocks(text, fence_languages):
     lines = text.splitlines()
     i = 0
     while i < len(lines):
-        opening = re.match(r"^```(\w*)\s*$", lines[i])
+        # A fence may be indented, inside a list item.
+        opening = re.match(r"^( *)```(\w*)\s*$", lines[i])
         if opening:
             end = i + 1
-            while not lines[end].startswith("```"):
+            while not re.match(r"^ *```\s*$", lines[end]):
                 end += 1
-            if opening[1] in fence_languages:
-                found.append((opening[1], i + 2, lines[i + 1:end]))
+            if opening[2] in fence_languages:
+                indent = len(opening[1])
+                found.append((opening[2], i + 2, [line[indent:] for line in lines[i + 1:end]]))
             i = end
         i += 1
     return found
@@ -146,7 +154,13 @@ def main():
                                 f"{done.stderr.decode()}")
 
         # Python: every block in order, in one interpreter, in a folder of its own.
-        python = "\n".join("\n".join(lines) for _, _, lines in blocks(readme, {"python"}))
+        python_blocks = []
+        for _, _, lines in blocks(readme, {"python"}):
+            if lines and lines[0] in NOT_RUN:
+                seen_not_run.add(lines[0])
+            else:
+                python_blocks.append("\n".join(lines))
+        python = "\n".join(python_blocks)
         # A loop whose body is "..." stands for the reader's own code.
         python = re.sub(r"^(\s*for .*:\s*(#.*)?\n\s*)\.\.\.\s*$", r"\1break", python,
                         flags=re.MULTILINE)

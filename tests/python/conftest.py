@@ -12,6 +12,26 @@ AS_OF = "2026-12-15"
 # Fields the birth date decides, by --with word or column name.
 DATED = r"birthdate|age|national[-_]id"
 
+# A schema whose integer and timestamp columns can be NULL (big's values lie
+# past 2**53, where a float64 would lose digits), for the dtypes of frames.
+NULLABLE_SCHEMA = """\
+seed: 3
+tables:
+  accounts:
+    count: 40
+    columns:
+      id:      {sequence: {}, key: true}
+      opened:  {timestamp: {from: 2020-01-01, to: 2026-01-01}}
+  visits:
+    count: 5000
+    columns:
+      id:      {sequence: {}, key: true}
+      account: {ref: accounts.id}
+      minutes: {integer: {min: 1, max: 90}, null: 0.02}
+      big:     {integer: {min: 9007199254740993, max: 9007199254741993}, null: 0.3}
+      ended:   {timestamp: {after: accounts.opened, within_days: 30}, same_as: account, null: 0.02}
+"""
+
 
 @pytest.fixture(scope="session")
 def database():

@@ -6,11 +6,12 @@ import json
 import os
 import pathlib
 
+import pandas
 import pytest
 
 import tavrinel
 
-from conftest import AS_OF
+from conftest import AS_OF, NULLABLE_SCHEMA
 
 EXAMPLES = pathlib.Path(__file__).resolve().parents[2] / "examples"
 
@@ -64,6 +65,18 @@ def test_values_are_typed_and_null_is_none(database):
     frame = bank.tables["transfers"].dataframe()
     assert list(frame.columns) == bank.tables["transfers"].columns
     assert len(frame) == bank.tables["transfers"].count
+
+
+def test_a_column_that_can_be_null_keeps_its_dtype(database, tmp_path):
+    path = tmp_path / "nullable.yaml"
+    path.write_text(NULLABLE_SCHEMA, encoding="utf-8")
+    table = tavrinel.schema(path, database=database).tables["visits"]
+    visits = table.dataframe()
+    assert str(visits["minutes"].dtype) == "Int64" and visits["minutes"].isna().any()
+    assert str(visits["ended"].dtype) == "datetime64[ns]" and visits["ended"].isna().any()
+    assert str(visits["big"].dtype) == "Int64"
+    assert [None if value is pandas.NA else value for value in visits["big"]] == \
+        [row["big"] for row in table.records()]
 
 
 @pytest.mark.parametrize("text, error, message", [

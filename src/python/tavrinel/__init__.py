@@ -127,6 +127,15 @@ def _ages(value: Union[str, Tuple[int, int]]) -> str:
     return f"{low}-{high}"
 
 
+def _pandas(caller: str) -> Tuple[Any, Any]:
+    try:
+        import numpy
+        import pandas
+    except ImportError as missing:
+        raise ImportError(f"{caller} needs pandas (Debian: python3-pandas)") from missing
+    return numpy, pandas
+
+
 # The record options of the command line, each with its default: every
 # method of a Generator takes them as keyword arguments.
 _RECORD_OPTIONS: Dict[str, Any] = {
@@ -360,32 +369,8 @@ class Generator(_Seeded):
         Text columns hold str (None when missing), age is int64 and
         birthdate datetime64[ns]. Needs pandas (Debian: python3-pandas).
         """
-        try:
-            import numpy
-            import pandas
-        except ImportError as missing:
-            raise ImportError("Generator.dataframe needs pandas (Debian: python3-pandas)") \
-                from missing
-        order, made = self._engine.columns(
-            _engine_options("dataframe", n, options, _RECORD_OPTIONS),
-            lambda count: numpy.empty(count, dtype=object))
-        data: Dict[str, Any] = {}
-        for name in order:
-            value = made[name]
-            if isinstance(value, numpy.ndarray):
-                data[name] = value
-                continue
-            kind, raw, missing = value
-            numbers = numpy.frombuffer(raw, dtype=numpy.int64)
-            if kind == "date":
-                # The smallest int64 is NumPy's "not a time".
-                data[name] = numbers.view("datetime64[D]").astype("datetime64[ns]")
-            elif missing is None:
-                data[name] = numbers
-            else:
-                data[name] = pandas.arrays.IntegerArray(
-                    numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
-        return pandas.DataFrame(data, columns=order, copy=False)
+        engine_options = _engine_options("dataframe", n, options, _RECORD_OPTIONS)
+        return _people_frame(lambda arrays: self._engine.columns(engine_options, arrays), 0)
 
 
 def _check_index(index: Any) -> None:
@@ -443,6 +428,40 @@ class Cursor:
         return f"tavrinel.Cursor(index={self._index})"
 
 
+def _people_frame(columns: Callable[[Callable[[int], Any]], Tuple[List[str], Dict[str, Any]]],
+                  first: int) -> "Any":
+    """A DataFrame of the records an engine call makes, indexed by record
+    number from `first`; `columns` is the call, given how to make an array
+    of objects."""
+    numpy, pandas = _pandas("Generator.dataframe")
+    order, made = columns(lambda count: numpy.empty(count, dtype=object))
+    data: Dict[str, Any] = {}
+    for name in order:
+        value = made[name]
+        if isinstance(value, numpy.ndarray):
+            data[name] = value
+            continue
+        kind, raw, missing = value
+        numbers = numpy.frombuffer(raw, dtype=numpy.int64)
+        if kind == "date":
+            # The smallest int64 is NumPy's "not a time".
+            data[name] = numbers.view("datetime64[D]").astype("datetime64[ns]")
+        elif missing is None:
+            data[name] = numbers
+        else:
+            data[name] = pandas.arrays.IntegerArray(
+                numbers.copy(), numpy.frombuffer(missing, dtype=numpy.bool_).copy())
+    rows = len(data[order[0]]) if order else 0
+    return pandas.DataFrame(data, columns=order, index=pandas.RangeIndex(first, first + rows),
+                            copy=False)
+
+
+# A schema column's dtype by its type and whether it can be NULL, the same
+# for every stretch of rows: whole numbers that can be NULL stay exact as
+# Int64, dates are datetime.date, decimals decimal.Decimal.
+_SCHEMA_DTYPES = {("integer", False): "int64", ("integer", True): "Int64",
+                  ("timestamp", False): "datetime64[ns]", ("timestamp", True): "datetime64[ns]"}
+
 # Rows made per call into the engine: memory stays flat, Ctrl-C stays prompt.
 _SCHEMA_BLOCK = 8192
 
@@ -457,12 +476,13 @@ class Table:
     """
 
     def __init__(self, engine: _SchemaEngine, index: int, name: str, count: int,
-                 columns: List[str]) -> None:
+                 columns: List[str], types: List[Tuple[str, bool]]) -> None:
         self._engine = engine
         self._index = index
         self.name = name
         self.count = count
         self.columns = columns
+        self._types = types
 
     def __repr__(self) -> str:
         return f"tavrinel.Table({self.name!r}, count={self.count}, columns={self.columns!r})"
@@ -487,14 +507,24 @@ class Table:
     def dataframe(self) -> "Any":
         """Every row as a pandas DataFrame, one column per column of the table.
 
-        Needs pandas (Debian: python3-pandas).
+        Integers are int64 (Int64 where the column can be NULL), timestamps
+        datetime64[ns], the rest objects as records() types them. Needs
+        pandas (Debian: python3-pandas).
         """
-        try:
-            import pandas
-        except ImportError as missing:
-            raise ImportError("Table.dataframe needs pandas (Debian: python3-pandas)") \
-                from missing
-        return pandas.DataFrame.from_records(self.records(), columns=self.columns)
+        return self._frame(0, self.count)
+
+    def _frame(self, first: int, last: int) -> "Any":
+        """Rows first to last-1 as a DataFrame indexed by row number."""
+        numpy, pandas = _pandas("Table.dataframe")
+        rows = self.records(first, last)
+        data: Dict[str, Any] = {}
+        for name, kind in zip(self.columns, self._types):
+            values = [row[name] for row in rows]
+            dtype = _SCHEMA_DTYPES.get(kind, object)
+            data[name] = (pandas.array(values, dtype=dtype) if dtype == "Int64"
+                          else numpy.array(values, dtype=dtype))
+        return pandas.DataFrame(data, columns=self.columns,
+                                index=pandas.RangeIndex(first, first + len(rows)), copy=False)
 
 
 class Schema(_Seeded):
@@ -504,8 +534,9 @@ class Schema(_Seeded):
         self._engine = engine
         self.path = path
         self.tables: Dict[str, Table] = {
-            name: Table(engine, index, name, count, columns)
-            for index, (name, count, columns) in enumerate(engine.tables())}
+            name: Table(engine, index, name, count, columns, types)
+            for index, ((name, count, columns), types)
+            in enumerate(zip(engine.tables(), engine.column_types()))}
 
     def __repr__(self) -> str:
         return (f"tavrinel.Schema({self.path!r}, seed={self.seed}, "
