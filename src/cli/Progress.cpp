@@ -137,7 +137,8 @@ void TProgress::Show(std::uint64_t records) {
     if (seconds > 0) {
         const double lately = static_cast<double>(records - sampledRecords_) / seconds;
         const bool steady =
-            perSecond_ > 0 && std::abs(lately - perSecond_) <= SteadyShare * perSecond_;
+            previousRate_ > 0 && std::abs(lately - previousRate_) <= SteadyShare * previousRate_;
+        previousRate_ = lately;
         steadyLines_ = steady ? steadyLines_ + 1 : 0;
         perSecond_ = perSecond_ > 0 ? (perSecond_ + lately) / 2 : lately;
     }

@@ -60,11 +60,15 @@ private:
     // The speed is that of the last few lines, from the first block on: the
     // start of a run, which reads the database and renders each row the
     // first time, would make the time left far too long for the rest. The
-    // time left shows only once two lines in a row agree with the rate.
+    // time left shows only once two lines in a row agree with the line
+    // before on the rate.
     bool sampled_ = false;
     Clock::time_point sampledAt_;
     std::uint64_t sampledRecords_ = 0;
     double perSecond_ = 0;
+    // The rate between the last two lines, and how many lines in a row
+    // came within a share of the one before.
+    double previousRate_ = 0;
     int steadyLines_ = 0;
 };
 

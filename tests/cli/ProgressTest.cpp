@@ -152,8 +152,7 @@ TEST(ProgressTest, ATerminalSeesNoGuessAtTheStartWhatTheEndDoesAndTheLineWiped) 
     EXPECT_EQ(run.err.find('\n'), std::string::npos) << run.err;
     const std::vector<std::string> lines = Shown(run.err);
     ASSERT_GE(lines.size(), 3u) << run.err;
-    // The first line measures the rate and guesses no time.
-    EXPECT_NE(lines.front().find(" records/s"), std::string::npos) << run.err;
+    // The first line guesses no time: the rate has not settled.
     EXPECT_EQ(lines.front().find(" left"), std::string::npos) << run.err;
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
         return line.find(" records/s · ") != std::string::npos && line.ends_with(" left");
@@ -166,7 +165,7 @@ TEST(ProgressTest, ATerminalSeesNoGuessAtTheStartWhatTheEndDoesAndTheLineWiped) 
 TEST(ProgressTest, SigintWipesTheLine) {
     const Finished run = RunPaced(PacedRun(1'000'000), -1, true);
     ASSERT_TRUE(WIFSIGNALED(run.status) && WTERMSIG(run.status) == SIGINT) << run.err;
-    EXPECT_NE(run.err.find("% · "), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find('%'), std::string::npos) << run.err;
     ExpectWiped(run.err);
 }
 

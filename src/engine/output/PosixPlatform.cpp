@@ -274,7 +274,8 @@ void WriteOnStop(int descriptor, std::string_view bytes) {
     // The handler may run meanwhile: it sees the old bytes, none, or the new.
     stopBytesSize.store(0);
     const std::size_t size = std::min(bytes.size(), StopBytesCapacity);
-    std::memcpy(stopBytes, bytes.data(), size);
+    if (size > 0)
+        std::memcpy(stopBytes, bytes.data(), size);
     stopBytesSize.store(size);
     stopBytesDescriptor.store(descriptor);
     if (!wanted && StopWanted() && handleStopSignals.load())
