@@ -12,7 +12,7 @@ packages=(
     fonts-wine fonts-dejavu-core
     libx11-dev libxcb1-dev libxcb-damage0-dev xvfb xauth xdotool x11-utils
     postgresql postgresql-client mariadb-server mariadb-client
-    pybind11-dev python3-dev python3-pytest python3-pandas python3-fake-factory
+    pybind11-dev python3-dev python3-pytest python3-pytest-xdist python3-pandas python3-fake-factory
     python3-dask python3-distributed python3-sqlalchemy
     libyaml-cpp-dev
 )

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <new>
 #include <optional>
 #include <thread>
 #include <variant>
@@ -121,22 +122,29 @@ int Run(const TOptions& options, const TConsole& console) {
     // A people run shows one line for its records, a schema run one a table.
     std::optional<TProgress> progress;
     std::string shownTable;
+    // What a run does once its records are made: a file is synced to disk.
+    const std::string finishing =
+        output.path.empty() ? "writing the last records" : "saving " + output.path;
     if (people) {
         const engine::TStretch stretch =
             engine::ShardOf(options.request.plan.count, output.shard.part, output.shard.parts);
-        progress.emplace(console.err, ProgressShown(options, console),
-                         stretch.last - stretch.first);
+        progress.emplace(console.err, ProgressShown(options, console), stretch.last - stretch.first,
+                         "", finishing);
     }
     output.progress = [&](const std::string& table, std::uint64_t written, std::uint64_t rows) {
         if (!people && table != shownTable) {
+            if (progress)
+                progress->Done();
             progress.reset();
-            progress.emplace(console.err, ProgressShown(options, console), rows, table);
+            progress.emplace(console.err, ProgressShown(options, console), rows, table, finishing);
             shownTable = table;
         }
         progress->Written(written);
     };
     database.Guarded(
         [&] { engine::WriteRun(database.Connection(), database.Path(), content, output); });
+    if (progress)
+        progress->Done();
     return 0;
 }
 
@@ -184,6 +192,9 @@ int RunGenerate(int argc, const char* const* argv, const TConsole& console) {
         if (*error.what() != '\0')
             PrintError(console, Program + ": " + error.what());
         return error.Status();
+    } catch (const std::bad_alloc&) {
+        PrintError(console, Program + ": out of memory");
+        return 1;
     }
 }
 

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <utility>
 
 namespace tavrinel::cli {
@@ -84,7 +85,7 @@ std::string ClosestOption(const CLI::App& app, const std::string& typed) {
             const std::string candidate = "--" + name;
             const std::size_t distance = candidate.rfind(typed, 0) == 0 && typed.size() > 3
                                              ? 1
-                                             : EditDistance(typed, candidate);
+                                             : engine::EditDistance(typed, candidate);
             if (distance < best) {
                 best = distance;
                 closest = candidate;
@@ -136,126 +137,269 @@ struct TRawOptions {
     }
 };
 
+// The groups of --help, in its order.
+const char* const WhatToMake = "What to make";
+const char* const WhichPeople = "Which people";
+const char* const Output = "Output";
+const char* const Speed = "Speed and progress";
+const char* const Other = "Other";
+
+// Five runs --help ends with; the manual has more.
+const char* const HelpExamples[] = {
+    "tavrinel-generate --count 10 --info both",
+    "tavrinel-generate --identity --seed 7 --count 1000 -o people.csv",
+    "tavrinel-generate --category polish --country PL --info both --count 100",
+    "tavrinel-generate --output sql --dialect sqlite --create-table --count 1000 \\\n"
+    "      | sqlite3 people.db",
+    "tavrinel-generate --schema shop.yaml --count-scale 0.1 -o shop.db",
+};
+
 void Declare(CLI::App& app, TRawOptions& raw) {
+    app.set_help_flag("-h,--help", "Print this help and exit (the manual has every detail)")
+        ->group(Other);
     app.set_version_flag("--version", Program + " " + TavrinelVersion,
-                         "Print the program's version and the names database's, and exit");
+                         "Print the program's version and the names database's, and exit")
+        ->group(Other);
+    // What to make.
+    app.add_option("--count", raw.words.count, "Number of records")
+        ->type_name("N")
+        ->capture_default_str()
+        ->group(WhatToMake);
+    app.add_option("--seed", raw.words.seed,
+                   "Where the random numbers start: the same seed, options and database give the "
+                   "same output (default: a new seed each run)")
+        ->type_name("S")
+        ->group(WhatToMake);
+    app.add_option("--info", raw.words.info, "Address and telephone number after the name")
+        ->type_name(Alternatives(InformationKinds, "|"))
+        ->capture_default_str()
+        ->group(WhatToMake);
+    app.add_option("--with", raw.words.withWords,
+                   "Identity fields after the others: " + WithWordsAccepted(", ") +
+                       "; repeat it or give a comma list")
+        ->type_name("FIELD,...")
+        ->group(WhatToMake);
+    app.add_flag("--identity", raw.words.identity, "Every identity field of --with but phone")
+        ->group(WhatToMake);
+    app.add_option("--columns", raw.words.columns,
+                   "Choose, order and rename the fields of every format but text, e.g. "
+                   "given_name:first_name,surname,email; naming a field asks for it")
+        ->type_name("FIELD[:NAME],...")
+        ->group(WhatToMake);
+    app.add_flag("--unique", raw.words.unique, "No two records share a name line")
+        ->group(WhatToMake);
+    app.add_option("--unique-fields", raw.words.uniqueFields,
+                   "Fields no two records share, while names may repeat: " +
+                       std::string(engine::UniqueFieldsAccepted))
+        ->type_name("FIELD,...")
+        ->group(WhatToMake);
+    app.add_option("--schema", raw.words.schema,
+                   "Write the related tables of a YAML schema file instead (see the manual)")
+        ->type_name("FILE")
+        ->group(WhatToMake);
+    app.add_option("--count-scale", raw.words.countScale,
+                   "Multiply every --schema table's count by X (0.001, 10, ...)")
+        ->type_name("X")
+        ->group(WhatToMake);
+    app.add_option("--list", raw.listing,
+                   "Print the categories or countries the database holds, with row counts")
+        ->type_name(Alternatives(Listings, "|"))
+        ->group(WhatToMake);
+    // Which people.
+    app.add_option("--category", raw.words.categories,
+                   "Name category (listed below); repeat it or give a comma list (default: all)")
+        ->type_name("NAME,...")
+        ->group(WhichPeople);
+    app.add_option("--gender", raw.words.gender, "Gender of the names")
+        ->type_name(Alternatives(Genders, "|"))
+        ->capture_default_str()
+        ->group(WhichPeople);
     app.add_option("--name-format", raw.words.nameFormat,
                    "How much of the name the name line shows")
         ->type_name(Alternatives(NameFormats, "|"))
-        ->capture_default_str();
-    app.add_option("--gender", raw.words.gender, "Gender of the names")
-        ->type_name(Alternatives(Genders, "|"))
-        ->capture_default_str();
-    app.add_option("--category", raw.words.categories,
-                   "Name category; repeat it or give a comma list (default: all categories)")
-        ->type_name("NAME");
-    app.add_option("--info", raw.words.info, "Address and telephone number after the name")
-        ->type_name(Alternatives(InformationKinds, "|"))
-        ->capture_default_str();
-    app.add_option("--country", raw.words.country, "Country of the addresses")
-        ->type_name("NAME|random")
-        ->capture_default_str();
-    app.add_option("--count", raw.words.count, "Number of records")
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_option("--seed", raw.words.seed,
-                   "Start the random numbers here: the same seed, options and database give the "
-                   "same output (default: a new seed each run)")
-        ->type_name("S");
-    app.add_flag("--unique", raw.words.unique, "No two records share a name line");
-    app.add_option("--output", raw.words.format, "Output format")
-        ->type_name(FormatsAccepted("|"))
-        ->capture_default_str();
-    app.add_option("-o", raw.words.path, "Write to FILE instead of standard output")
-        ->type_name("FILE");
-    app.add_option("--database", raw.database,
-                   "Names database (default: Tavrinel.sqlite in the working directory, else the "
-                   "one installed with the program)")
-        ->type_name("PATH");
-    app.add_option("--list", raw.listing,
-                   "Print the categories or countries the database holds, with row counts")
-        ->type_name(Alternatives(Listings, "|"));
-    app.add_option("--with", raw.words.withWords,
-                   "Identity fields after the others; repeat it or give a comma list")
-        ->type_name(WithWordsAccepted(","));
-    app.add_flag("--identity", raw.words.identity, "Every identity field of --with");
+        ->capture_default_str()
+        ->group(WhichPeople);
+    app.add_option("--country", raw.words.country,
+                   "Country of the addresses, by name or ISO code (listed below)")
+        ->type_name("NAME|CODE|random")
+        ->capture_default_str()
+        ->group(WhichPeople);
+    app.add_option("--age", raw.words.ages, "Ages the birth dates give on the --as-of date")
+        ->type_name("MIN-MAX")
+        ->capture_default_str()
+        ->group(WhichPeople);
+    app.add_option("--as-of", raw.words.asOf,
+                   "Date on which the ages hold (default: today; set it for reproducible runs)")
+        ->type_name("YYYY-MM-DD")
+        ->group(WhichPeople);
     app.add_flag("--synthetic-ids", raw.words.syntheticIds,
-                 "National identity numbers only from the series reserved for test persons, "
-                 "where the country has one (Norway, Finland)");
-    app.add_option("--unique-fields", raw.words.uniqueFields,
-                   "Fields no two records share, while names may repeat: e-mail addresses and "
-                   "user names get a number after the name, identity numbers and telephone "
-                   "numbers are dealt from their country's numbers; repeat it or give a comma "
-                   "list")
-        ->type_name("email,username,national-id,bank-account,phone");
-    app.add_option("--columns", raw.words.columns,
-                   "Choose, order and rename the fields of every format but text, e.g. "
-                   "given_name:first_name,surname:last_name,email; naming a field asks for it")
-        ->type_name("FIELD[:NAME],...");
+                 "National identity numbers only from the series kept for test persons, where "
+                 "the country has one (Norway, Finland)")
+        ->group(WhichPeople);
+    // Output.
+    app.add_option("--output", raw.words.format,
+                   "Output format (default: what the name of -o ends in, .csv .tsv .json .jsonl "
+                   ".ndjson .sql .sqlite .db; else text)")
+        ->type_name(FormatsAccepted("|"))
+        ->group(Output);
+    app.add_option("-o", raw.words.path, "Write to FILE instead of standard output (- for it)")
+        ->type_name("FILE")
+        ->group(Output);
+    app.add_option("--csv-delimiter", raw.words.csvDelimiter,
+                   "Field delimiter of CSV: one character, e.g. ';' or \\t for a tab")
+        ->type_name("C")
+        ->capture_default_str()
+        ->group(Output);
+    app.add_flag("--csv-bom", raw.words.csvByteOrderMark,
+                 "Start CSV with a UTF-8 byte order mark, for spreadsheets that want one")
+        ->group(Output);
+    app.add_option("--dialect", raw.words.database.dialect, "SQL dialect of --output sql")
+        ->type_name(Alternatives(Dialects, "|"))
+        ->capture_default_str()
+        ->group(Output);
+    app.add_option("--table", raw.words.database.table, "Table of --output sql and sqlite")
+        ->type_name("NAME")
+        ->capture_default_str()
+        ->group(Output);
+    app.add_flag("--create-table", raw.words.database.createTable,
+                 "Start --output sql with a typed CREATE TABLE")
+        ->group(Output);
+    app.add_option("--batch", raw.words.database.batch,
+                   "Rows per INSERT of --output sql (SQL Server: at most 1000)")
+        ->type_name("N")
+        ->capture_default_str()
+        ->group(Output);
+    app.add_flag("--append", raw.words.database.append,
+                 "With --output sqlite: add the rows to the table when the file has it")
+        ->group(Output);
+    app.add_flag("--replace", raw.words.database.replace,
+                 "With --output sqlite: make the table anew when the file has it")
+        ->group(Output);
+    // Speed and progress.
     app.add_option("--threads", raw.words.threads,
                    "Threads that make records (default and most: one per core); the output is "
                    "the same for every number")
-        ->type_name("N");
+        ->type_name("N")
+        ->group(Speed);
     app.add_option("--shard", raw.words.shard,
                    "Write only part K of N equal parts of the run; parts 1..N put together are "
                    "the whole run")
-        ->type_name("K/N");
-    app.add_option("--dialect", raw.words.database.dialect, "SQL dialect of --output sql")
-        ->type_name(Alternatives(Dialects, "|"))
-        ->capture_default_str();
-    app.add_option("--table", raw.words.database.table, "Table of --output sql and --output sqlite")
-        ->type_name("NAME")
-        ->capture_default_str();
-    app.add_flag("--create-table", raw.words.database.createTable,
-                 "Start --output sql with a CREATE TABLE for the columns, typed");
-    app.add_option("--batch", raw.words.database.batch, "Rows per INSERT of --output sql")
-        ->type_name("N")
-        ->capture_default_str();
-    app.add_flag("--append", raw.words.database.append,
-                 "With --output sqlite: add the rows to the table when the file has it");
-    app.add_flag("--replace", raw.words.database.replace,
-                 "With --output sqlite: drop and make the table anew when the file has it");
-    app.add_option("--age", raw.words.ages, "Ages the birth dates give on the --as-of date")
-        ->type_name("MIN-MAX")
-        ->capture_default_str();
-    app.add_option("--as-of", raw.words.asOf,
-                   "Date on which the ages hold (default: today; set it for reproducible runs)")
-        ->type_name("YYYY-MM-DD");
-    app.add_option("--csv-delimiter", raw.words.csvDelimiter,
-                   "Field delimiter of --output csv: one character, e.g. ';' or \\t for a tab")
-        ->type_name("C")
-        ->capture_default_str();
-    app.add_flag("--csv-bom", raw.words.csvByteOrderMark,
-                 "Start --output csv with a UTF-8 byte order mark, for spreadsheets that want one");
-    app.add_option("--schema", raw.words.schema,
-                   "Write the related tables of a YAML schema file (see the manual)")
-        ->option_text("FILE");
-    app.add_option("--count-scale", raw.words.countScale,
-                   "Multiply every --schema table's count by X (0.001, 10, ...)")
-        ->option_text("X");
-    app.add_flag("--quiet", raw.quiet, "No progress line and no notes on standard error");
+        ->type_name("K/N")
+        ->group(Speed);
+    app.add_flag("--quiet", raw.quiet, "No progress line and no notes on standard error")
+        ->group(Speed);
     app.add_flag("--progress", raw.progress,
-                 "Show the progress of long runs even where standard error is not a terminal "
-                 "(a log): a line a second");
-    app.footer("An option given twice takes its last value; --category and --with add up.\n"
-               "Categories: " +
-               CategoriesAccepted() +
-               ".\n\"English\" names are the \"Welsh\" "
-               "rows, as in the window.\nCountries: " +
-               engine::CountriesListed() +
-               ".\nExit status: 0 done (also when a reader such as `head` stops reading);\n"
-               "1 the database or the output failed, --unique found too few names, or a\n"
-               "  country's numbers cannot keep a --unique-fields field unique;\n"
-               "2 a bad command line, options that change nothing, an --as-of the run cannot "
-               "give\n  birth dates for, a --schema file that cannot be used, or an output that "
-               "is the\n  names database;\n"
-               "130 stopped by SIGINT (Ctrl+C), 143 stopped by SIGTERM: the output file stays as "
-               "it was.");
+                 "Progress of long runs even where standard error is no terminal (a log)")
+        ->group(Speed);
+    app.add_option("--database", raw.database,
+                   "Names database (default: Tavrinel.sqlite in the working directory, else the "
+                   "one installed with the program)")
+        ->type_name("PATH")
+        ->group(Other);
     // The last value wins, as in most tools; lists add up.
     for (CLI::Option* option : app.get_options()) {
         if (option->get_items_expected_max() == 1)
             option->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     }
+}
+
+// `text` broken at spaces into lines of at most `width` columns, each after
+// `indent` spaces but the first, which goes on after `firstIndent` columns
+// already used. A unit separator (\x1f) is a space that breaks no line.
+std::string Wrapped(const std::string& text, std::size_t indent, std::size_t firstIndent,
+                    std::size_t width = 80) {
+    std::string out;
+    std::size_t column = firstIndent;
+    bool lineStart = true;
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t space = std::min(text.find(' ', at), text.size());
+        const std::string word = text.substr(at, space - at);
+        at = space + 1;
+        if (!lineStart && column + 1 + word.size() > width) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!lineStart) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineStart = false;
+    }
+    std::replace(out.begin(), out.end(), '\x1f', ' ');
+    return out;
+}
+
+// "Czech Republic (CZ)" kept on one line.
+std::string Unbroken(std::string list) {
+    for (std::size_t comma = 0, at = 0; at < list.size(); at = comma + 2) {
+        comma = std::min(list.find(", ", at), list.size());
+        std::replace(list.begin() + static_cast<std::ptrdiff_t>(at),
+                     list.begin() + static_cast<std::ptrdiff_t>(comma), ' ', '\x1f');
+    }
+    return list;
+}
+
+// The options in their groups, each described in lines that fit 80 columns,
+// then the values of the longer lists, the exit statuses and five examples.
+std::string HelpText(const CLI::App& app) {
+    constexpr std::size_t Indent = 24;
+    std::string help = "Usage: " + Program + " [OPTIONS]\n" +
+                       Wrapped("Writes random names, with addresses, telephone numbers and whole "
+                               "identities on request, from Tavrinel's names database.",
+                               0, 0) +
+                       "\n";
+    for (const char* group : {WhatToMake, WhichPeople, Output, Speed, Other}) {
+        help += "\n" + std::string(group) + ":\n";
+        for (const CLI::Option* option : app.get_options()) {
+            if (option->get_group() != group)
+                continue;
+            std::string names;
+            for (const std::string& name : option->get_snames())
+                names += "-" + name + ", ";
+            for (const std::string& name : option->get_lnames())
+                names += "--" + name + ", ";
+            names = "  " + names.substr(0, names.size() - 2);
+            if (!option->get_type_name().empty() && option->get_type_size_max() > 0)
+                names += " " + option->get_type_name();
+            std::string description = option->get_description();
+            if (!option->get_default_str().empty())
+                description += " (default: " + option->get_default_str() + ")";
+            help += names;
+            if (names.size() + 2 > Indent) {
+                help += "\n" + std::string(Indent, ' ');
+            } else {
+                help += std::string(Indent - names.size(), ' ');
+            }
+            help += Wrapped(description, Indent, Indent) + "\n";
+        }
+    }
+    help += "\n" +
+            Wrapped("An option given twice takes its last value; --category and --with add up. "
+                    "An option that would change nothing is refused.",
+                    0, 0) +
+            "\n\n" +
+            Wrapped("Categories: " + CategoriesAccepted() +
+                        "; \"English\" names are "
+                        "the \"Welsh\" rows.",
+                    2, 0) +
+            "\n\n" + Wrapped("Countries: " + Unbroken(engine::CountriesListed()) + ".", 2, 0) +
+            "\n\n" + "Exit status:\n";
+    const std::pair<const char*, const char*> statuses[] = {
+        {"0", "done, also when a reader such as head stops reading"},
+        {"1", "the database or the output failed, or the run asks for more different names or "
+              "numbers than exist"},
+        {"2", "a bad command line, an option that would change nothing, or a run the options "
+              "cannot give"},
+        {"130", "stopped by SIGINT (Ctrl+C), 143 by SIGTERM; the output file stays as it was"},
+    };
+    for (const auto& [status, meaning] : statuses)
+        help += "  " + std::string(status) + std::string(6 - std::strlen(status), ' ') +
+                Wrapped(meaning, 8, 8) + "\n";
+    help += "\nExamples:\n";
+    for (const char* example : HelpExamples)
+        help += "  " + std::string(example) + "\n";
+    return help;
 }
 
 // A schema says which people and columns each table has, and how many rows.
@@ -311,7 +455,11 @@ void RefuseIdleOptions(const TOptions& options, const TRawOptions& raw) {
 
 TOptions Interpret(const TRawOptions& raw) {
     TOptions options;
-    options.request = engine::ReadRequest(raw.words, engine::TSpelling::CommandLine);
+    engine::TRequestWords words = raw.words;
+    // -o - is standard output, as for every tool that writes files.
+    if (words.path == "-")
+        words.path.clear();
+    options.request = engine::ReadRequest(words, engine::TSpelling::CommandLine);
     options.database = raw.database;
     if (!raw.listing.empty())
         options.listing = WordValue(Listings, raw.listing, "--list");
@@ -336,7 +484,7 @@ TCommandLine ParseCommandLine(int argc, const char* const* argv) {
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-        return {{}, app.help()};
+        return {{}, HelpText(app)};
     } catch (const CLI::CallForVersion& version) {
         TCommandLine line{{}, std::string(version.what()) + "\n", true};
         // Values are stored only once parsing ends, which --version cuts short.

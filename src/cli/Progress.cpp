@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include "engine/output/OutputFile.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,10 @@ constexpr auto QuietStart = std::chrono::seconds(1);
 constexpr auto TerminalInterval = std::chrono::milliseconds(250);
 constexpr auto LogInterval = std::chrono::seconds(1);
 const char* const Dot = " \u00B7 ";
+// How far a line's rate may stray from the one before and still count as
+// steady.
+constexpr double SteadyShare = 0.2;
+constexpr int SteadyLinesForTimeLeft = 2;
 
 std::string Formatted(const char* format, double value) {
     char text[32];
@@ -37,6 +43,11 @@ std::string TimeLeft(double seconds) {
     return std::to_string(whole / 3600) + " h " + std::to_string(whole % 3600 / 60) + " min";
 }
 
+// 2.4 s, 17.6 s, 3 min 5 s.
+std::string Duration(double seconds) {
+    return seconds < 60 ? Formatted("%.1f s", seconds) : TimeLeft(seconds);
+}
+
 // The middle dot is one column in two bytes.
 std::size_t Columns(const std::string& line) {
     return line.size() - static_cast<std::size_t>(std::count(line.begin(), line.end(), '\xB7'));
@@ -44,7 +55,8 @@ std::size_t Columns(const std::string& line) {
 
 } // namespace
 
-std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond) {
+std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perSecond,
+                         bool settled) {
     const std::uint64_t percent =
         total == 0 ? 100
                    : static_cast<std::uint64_t>(static_cast<double>(written) * 100.0 /
@@ -53,20 +65,51 @@ std::string ProgressLine(std::uint64_t written, std::uint64_t total, double perS
     if (perSecond <= 0)
         return line;
     line += Dot + Rate(perSecond) + " records/s";
-    if (written < total)
+    if (written < total && settled)
         line += Dot + TimeLeft(static_cast<double>(total - written) / perSecond) + " left";
     return line;
 }
 
-TProgress::TProgress(std::FILE* stream, TShown shown, std::uint64_t total, std::string label)
+std::string FinalLine(std::uint64_t records, double seconds) {
+    return std::to_string(records) + " records in " + Duration(seconds) +
+           (seconds > 0 ? Dot + Rate(static_cast<double>(records) / seconds) + " records/s" : "");
+}
+
+TProgress::TProgress(std::FILE* stream, TShown shown, std::uint64_t total, std::string label,
+                     std::string finishing)
     : stream_(stream), shown_(shown), total_(total),
-      label_(label.empty() ? "" : std::move(label) + ": ") {}
+      label_(label.empty() ? "" : std::move(label) + ": "), finishing_(std::move(finishing)) {}
 
 TProgress::~TProgress() {
     if (shownWidth_ > 0) {
+        engine::WriteOnStop(-1, {});
         std::fprintf(stream_, "\r%*s\r", static_cast<int>(shownWidth_), "");
         std::fflush(stream_);
     }
+}
+
+void TProgress::Done() {
+    if (shown_ != TShown::AsLog || !anyShown_)
+        return;
+    const double seconds = std::chrono::duration<double>(Clock::now() - start_).count();
+    Put(label_ + FinalLine(total_, seconds));
+}
+
+void TProgress::Put(const std::string& line) {
+    anyShown_ = true;
+    if (shown_ == TShown::AsLog) {
+        std::fprintf(stream_, "%s\n", line.c_str());
+    } else {
+        // Spaces cover what a longer line before left.
+        const std::size_t width = Columns(line);
+        std::fprintf(stream_, "\r%s%*s", line.c_str(),
+                     static_cast<int>(shownWidth_ > width ? shownWidth_ - width : 0), "");
+        if (width > shownWidth_) {
+            shownWidth_ = width;
+            engine::WriteOnStop(fileno(stream_), "\r" + std::string(width, ' ') + "\r");
+        }
+    }
+    std::fflush(stream_);
 }
 
 void TProgress::Show(std::uint64_t records) {
@@ -76,29 +119,32 @@ void TProgress::Show(std::uint64_t records) {
         sampledAt_ = now;
         sampledRecords_ = records;
     }
+    // Once every record is made, the line says what the run still does
+    // (the last bytes written, the file synced) rather than freeze.
+    if (records >= total_) {
+        if (anyShown_ && !finishingShown_ && !finishing_.empty()) {
+            finishingShown_ = true;
+            Put(label_ + ProgressLine(records, total_, 0) + Dot + finishing_);
+        }
+        return;
+    }
     const auto interval = shown_ == TShown::OnTerminal ? Clock::duration(TerminalInterval)
                                                        : Clock::duration(LogInterval);
-    if (now - start_ < QuietStart || now - lastShown_ < interval || records >= total_)
+    if (now - start_ < QuietStart || now - lastShown_ < interval)
         return;
     lastShown_ = now;
     const double seconds = std::chrono::duration<double>(now - sampledAt_).count();
     if (seconds > 0) {
         const double lately = static_cast<double>(records - sampledRecords_) / seconds;
+        const bool steady =
+            previousRate_ > 0 && std::abs(lately - previousRate_) <= SteadyShare * previousRate_;
+        previousRate_ = lately;
+        steadyLines_ = steady ? steadyLines_ + 1 : 0;
         perSecond_ = perSecond_ > 0 ? (perSecond_ + lately) / 2 : lately;
     }
     sampledAt_ = now;
     sampledRecords_ = records;
-    const std::string line = label_ + ProgressLine(records, total_, perSecond_);
-    if (shown_ == TShown::AsLog) {
-        std::fprintf(stream_, "%s\n", line.c_str());
-    } else {
-        // Spaces cover what a longer line before left.
-        const std::size_t width = Columns(line);
-        std::fprintf(stream_, "\r%s%*s", line.c_str(),
-                     static_cast<int>(shownWidth_ > width ? shownWidth_ - width : 0), "");
-        shownWidth_ = std::max(shownWidth_, width);
-    }
-    std::fflush(stream_);
+    Put(label_ + ProgressLine(records, total_, perSecond_, steadyLines_ >= SteadyLinesForTimeLeft));
 }
 
 } // namespace tavrinel::cli

@@ -28,4 +28,13 @@ inline const QStringList& CountryNames() {
     return countries;
 }
 
+// The ISO 3166-1 alpha-2 code of each country of CountryNames(), in its order;
+// the window shows none, the command line takes them (--country DE).
+inline const QStringList& CountryCodes() {
+    static const QStringList codes = {"AU", "AT", "BE", "BR", "CA", "CY", "CZ", "DK", "EE", "FI",
+                                      "FR", "DE", "GL", "HU", "IS", "IT", "NL", "NZ", "NO", "PL",
+                                      "PT", "SI", "ZA", "ES", "SE", "CH", "TN", "GB", "US", "UY"};
+    return codes;
+}
+
 } // namespace tavrinel

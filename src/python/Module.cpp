@@ -33,7 +33,7 @@ void StopWhenAsked() {
 }
 
 template <typename T> void Read(const py::dict& options, const char* key, T& into) {
-    if (options.contains(key))
+    if (options.contains(key) && !options[key].is_none())
         into = options[key].cast<T>();
 }
 
@@ -69,14 +69,10 @@ engine::TRequestWords WordsOf(const py::dict& options, std::uint64_t seed,
     Read(options, "batch", words.database.batch);
     Read(options, "append", words.database.append);
     Read(options, "replace", words.database.replace);
-    // Every keyword comes with its default: only these say whether they were given.
-    if (options.contains("csv_delimiter") && !options["csv_delimiter"].is_none()) {
-        words.csvDelimiter = options["csv_delimiter"].cast<std::string>();
-        words.given.push_back("csv_delimiter");
-    }
+    Read(options, "csv_delimiter", words.csvDelimiter);
     Read(options, "csv_bom", words.csvByteOrderMark);
-    if (words.csvByteOrderMark)
-        words.given.push_back("csv_bom");
+    // Every keyword comes with its default; these the caller gave.
+    Read(options, "given", words.given);
     return words;
 }
 
@@ -150,28 +146,6 @@ py::object ColumnsOf(const TValueRecords& run, std::uint64_t first, std::uint64_
         order, Raising([&] { return py::reinterpret_steal<py::object>(columns.Finish()); }));
 }
 
-// A run kept for stretch after stretch of its records (tavrinel.dask's
-// partitions on a worker), by one thread at a time: the rows it has read and
-// rendered stay, so a later stretch costs only its own records.
-class TRecordRun {
-public:
-    TRecordRun(std::unique_ptr<TValueRecords> run, std::uint64_t count)
-        : run_(std::move(run)), count_(count) {}
-
-    py::object Columns(std::uint64_t first, std::uint64_t last,
-                       const py::function& newObjectArray) const {
-        if (first > last || last > count_)
-            throw engine::TUsageError("records " + std::to_string(first) + " to " +
-                                      std::to_string(last) + " are not a stretch of the run's " +
-                                      std::to_string(count_) + " records");
-        return ColumnsOf(*run_, first, last, newObjectArray);
-    }
-
-private:
-    std::unique_ptr<TValueRecords> run_;
-    std::uint64_t count_;
-};
-
 // Records handed out a block at a time, to keep a long stream's memory flat.
 class TRecordBlocks {
 public:
@@ -183,7 +157,7 @@ public:
     py::list Next() {
         if (next_ >= last_)
             throw py::stop_iteration();
-        const std::uint64_t last = std::min(last_, next_ + BlockRecords);
+        const std::uint64_t last = next_ + std::min(BlockRecords, last_ - next_);
         py::list records = Dicts(*run_, dicts_, next_, last);
         next_ = last;
         return records;
@@ -194,6 +168,38 @@ private:
     TDictMaker dicts_;
     std::uint64_t next_;
     std::uint64_t last_;
+};
+
+// A run kept for stretch after stretch of its records, by one thread at a
+// time: tavrinel.dask's partitions on a worker as columns, a cursor's next
+// few records as dicts. The rows it has read and rendered stay, so a later
+// stretch costs only its own records.
+class TRecordRun {
+public:
+    TRecordRun(std::unique_ptr<TValueRecords> run, std::uint64_t count)
+        : run_(std::move(run)), dicts_(run_->Columns()), count_(count) {}
+
+    std::uint64_t Count() const { return count_; }
+
+    py::object Columns(std::uint64_t first, std::uint64_t last,
+                       const py::function& newObjectArray) const {
+        if (first > last || last > count_)
+            throw engine::TUsageError("records " + std::to_string(first) + " to " +
+                                      std::to_string(last) + " are not a stretch of the run's " +
+                                      std::to_string(count_) + " records");
+        return ColumnsOf(*run_, first, last, newObjectArray);
+    }
+
+    // Records [first, min(last, Count())) on this thread: a few at a time.
+    py::list Records(std::uint64_t first, std::uint64_t last) {
+        last = std::min(last, count_);
+        return Dicts(*run_, dicts_, std::min(first, last), last, false);
+    }
+
+private:
+    std::unique_ptr<TValueRecords> run_;
+    TDictMaker dicts_;
+    std::uint64_t count_;
 };
 
 class TGenerator {
@@ -253,6 +259,7 @@ public:
         if (path.empty())
             throw engine::TUsageError("path \"\" is not a file name");
         engine::TRequestWords words = WordsOf(options, seed_, asOfText_);
+        // Else what the file's name says, as for -o.
         words.format = "text";
         Read(options, "output", words.format);
         words.path = path;
@@ -290,47 +297,59 @@ PYBIND11_MODULE(_tavrinel, module) {
     // removes its temporary file as the call unwinds.
     engine::HandleStopSignals(false);
 
+    module.attr("__version__") = TAVRINEL_VERSION;
     static py::exception<engine::TRunError> databaseError(module, "DatabaseError", PyExc_OSError);
     py::register_exception_translator([](std::exception_ptr failure) {
         try {
             if (failure)
                 std::rethrow_exception(failure);
+        } catch (const engine::TFileUnreadable& error) {
+            // OSError(errno, message) is the subclass of the errno
+            // (FileNotFoundError, PermissionError, IsADirectoryError ...).
+            PyErr_SetObject(PyExc_OSError, py::make_tuple(error.SystemError(), error.what()).ptr());
         } catch (const TavrinelError& error) {
-            // A request it cannot follow (exit status 2 on the command line)
-            // is a bad argument; creating or writing an output file, or
-            // writing a value as SQL, an OSError; the rest is the names
-            // database failing to serve the run.
+            // A request it cannot follow (exit status 2 on the command line),
+            // or one for more distinct values than exist, is a bad argument;
+            // creating or writing an output file, or writing a value as SQL,
+            // an OSError; the rest is the names database failing to serve
+            // the run.
             const bool output = dynamic_cast<const engine::TOutputError*>(&error) ||
                                 dynamic_cast<const engine::TSqlError*>(&error) ||
                                 dynamic_cast<const engine::TReaderGone*>(&error);
-            PyObject* type = error.Status() == 2 ? PyExc_ValueError
-                             : output            ? PyExc_OSError
-                                                 : databaseError.ptr();
+            const bool request =
+                error.Status() == 2 || dynamic_cast<const engine::TTooFewValues*>(&error);
+            PyObject* type = request  ? PyExc_ValueError
+                             : output ? PyExc_OSError
+                                      : databaseError.ptr();
             PyErr_SetString(type, error.what());
         }
     });
+    const auto ready = py::call_guard<TThreadStorageReady>();
 
     py::class_<TRecordBlocks>(module, "RecordBlocks")
         .def("__iter__", [](TRecordBlocks& blocks) -> TRecordBlocks& { return blocks; })
-        .def("__next__", &TRecordBlocks::Next);
+        .def("__next__", &TRecordBlocks::Next, ready);
 
     py::class_<TRecordRun>(module, "RecordRun")
+        .def_property_readonly("count", &TRecordRun::Count)
+        .def("records", &TRecordRun::Records, py::arg("first"), py::arg("last"), ready)
         .def("columns", &TRecordRun::Columns, py::arg("first"), py::arg("last"),
-             py::arg("new_object_array"));
+             py::arg("new_object_array"), ready);
 
     py::class_<TGenerator>(module, "Engine")
         .def(py::init<const std::string&, bool, const std::string&, std::optional<std::uint64_t>,
                       const std::string&>(),
              py::arg("database"), py::arg("named"), py::arg("searched"), py::arg("seed"),
-             py::arg("as_of"))
+             py::arg("as_of"), ready)
         .def_property_readonly("seed", &TGenerator::Seed)
         .def_property_readonly("as_of", &TGenerator::AsOf)
         .def_property_readonly("database", &TGenerator::Database)
-        .def("records", &TGenerator::Records, py::arg("options"))
-        .def("blocks", &TGenerator::Blocks, py::arg("options"))
-        .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"))
-        .def("columns", &TGenerator::Columns, py::arg("options"), py::arg("new_object_array"))
-        .def("run", &TGenerator::Run, py::arg("options"))
-        .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"));
+        .def("records", &TGenerator::Records, py::arg("options"), ready)
+        .def("blocks", &TGenerator::Blocks, py::arg("options"), ready)
+        .def("run", &TGenerator::Run, py::arg("options"), ready)
+        .def("record", &TGenerator::Record, py::arg("index"), py::arg("options"), ready)
+        .def("columns", &TGenerator::Columns, py::arg("options"), py::arg("new_object_array"),
+             ready)
+        .def("write", &TGenerator::Write, py::arg("path"), py::arg("options"), ready);
     BindSchema(module);
 }

@@ -10,6 +10,7 @@
 #include <Python.h>
 #include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -19,6 +20,15 @@ namespace tavrinel::python {
 
 // A Python error is set; the caller lets Python raise it.
 struct TPythonRaised {};
+
+// A thread's first use of a library's thread-local storage takes memory:
+// taken when a call starts (each call into the engine is guarded by one), it
+// is there when an exception is thrown late in a call that ran out of
+// memory, which would otherwise end the interpreter ("cannot allocate memory
+// for thread-local data"). The exceptions' storage is the C++ library's.
+struct TThreadStorageReady {
+    TThreadStorageReady() { (void)std::uncaught_exceptions(); }
+};
 
 // An owned reference.
 class TRef {

@@ -168,6 +168,7 @@ void BindSchema(py::module_& module) {
     PyDateTime_IMPORT;
     if (!PyDateTimeAPI)
         throw py::error_already_set();
+    const auto ready = py::call_guard<TThreadStorageReady>();
     py::class_<TSchemaEngine>(module, "SchemaEngine")
         .def(py::init([](const std::string& schema, const std::string& database, bool named,
                          const std::string& searched, std::optional<std::uint64_t> seed,
@@ -177,13 +178,13 @@ void BindSchema(py::module_& module) {
                      countScale);
              }),
              py::arg("schema"), py::arg("database"), py::arg("named"), py::arg("searched"),
-             py::arg("seed"), py::arg("as_of"), py::arg("count_scale"))
+             py::arg("seed"), py::arg("as_of"), py::arg("count_scale"), ready)
         .def_property_readonly("seed", &TSchemaEngine::Seed)
         .def_property_readonly("as_of", &TSchemaEngine::AsOf)
-        .def("tables", &TSchemaEngine::Tables)
-        .def("column_types", &TSchemaEngine::ColumnTypes)
+        .def("tables", &TSchemaEngine::Tables, ready)
+        .def("column_types", &TSchemaEngine::ColumnTypes, ready)
         .def("records", &TSchemaEngine::Records, py::arg("table"), py::arg("first"),
-             py::arg("last"));
+             py::arg("last"), ready);
 }
 
 } // namespace tavrinel::python

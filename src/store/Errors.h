@@ -30,4 +30,10 @@ public:
     using TavrinelError::TavrinelError;
 };
 
+// SQLite could not get the memory it needed ("out of memory").
+class EOutOfMemory : public EDatabaseError {
+public:
+    using EDatabaseError::EDatabaseError;
+};
+
 } // namespace tavrinel

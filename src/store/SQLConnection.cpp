@@ -30,6 +30,8 @@ void TSQLConnection::Open() {
     const int flags = access_ == TAccess::ReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;
     const int rc = sqlite3_open_v2(databaseName_.toUtf8().constData(), &raw, flags, nullptr);
     DatabaseHandle db(raw);
+    if (rc == SQLITE_NOMEM)
+        throw EOutOfMemory(QString::fromUtf8(sqlite3_errstr(rc)));
     if (rc != SQLITE_OK)
         throw EDatabaseError(db ? LastError(db.get()) : QString::fromUtf8(sqlite3_errstr(rc)));
     // A reader maps the file rather than copying its pages into a cache of
@@ -72,6 +74,8 @@ std::vector<std::int64_t> TSQLConnection::Integers(const QString& sql) {
 }
 
 void TSQLConnection::Fail(int rc, StatementHandle statement) {
+    if ((rc & 0xFF) == SQLITE_NOMEM)
+        throw EOutOfMemory(LastError(db_.get()));
     EDatabaseError error(LastError(db_.get()));
     if (FileIsDamaged(rc)) {
         statement.reset(); // its connection closes only once it is gone

@@ -37,7 +37,8 @@ TEST(GenerateDerivedTablesTest, RecordsDoNotDependOnTheDerivedTables) {
         ASSERT_TRUE(QFile::copy(BundledDatabase, path));
         ExecuteScript(path, database.change);
         for (std::vector<std::string> arguments : runs) {
-            arguments.insert(arguments.end(), {"--seed", "7", "--as-of", "2026-06-01"});
+            arguments.insert(arguments.end(), {"--seed", "7"});
+            arguments = OnTheDay(std::move(arguments), "2026-06-01");
             std::vector<std::string> bundled = arguments;
             bundled.insert(bundled.end(), {"--database", BundledDatabase.toStdString()});
             arguments.insert(arguments.end(), {"--database", path.toStdString()});

@@ -14,7 +14,8 @@ const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
 
 // On as many cores as the threads the tests ask for, whatever this machine has.
 GenerateRun Bundled(std::vector<std::string> arguments) {
-    arguments.insert(arguments.end(), {"--database", BundledDatabase, "--as-of", "2026-12-15"});
+    arguments.insert(arguments.end(), {"--database", BundledDatabase});
+    arguments = OnTheDay(std::move(arguments), "2026-12-15");
     return Generate(arguments, 64);
 }
 

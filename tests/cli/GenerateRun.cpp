@@ -49,4 +49,15 @@ GenerateRun Generate(const std::vector<std::string>& arguments, unsigned cores) 
     return run;
 }
 
+std::vector<std::string> OnTheDay(std::vector<std::string> arguments, const std::string& date) {
+    for (const std::string& argument : arguments)
+        for (const char* dated : {"--identity", "birthdate", "age", "national-id", "national_id"})
+            if (argument == dated ||
+                (argument.find(dated) != std::string::npos && argument.rfind("--", 0) != 0)) {
+                arguments.insert(arguments.end(), {"--as-of", date});
+                return arguments;
+            }
+    return arguments;
+}
+
 } // namespace tavrinel::testing

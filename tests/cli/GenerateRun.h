@@ -19,4 +19,9 @@ struct GenerateRun {
 // `cores`: the cores the run is told the machine has; 0 for the real count.
 GenerateRun Generate(const std::vector<std::string>& arguments, unsigned cores = 0);
 
+// `arguments` with `--as-of date` where they ask for a field the birth date
+// decides, so that the run does not depend on the day it runs (and is not
+// refused for an --as-of that would change nothing).
+std::vector<std::string> OnTheDay(std::vector<std::string> arguments, const std::string& date);
+
 } // namespace tavrinel::testing

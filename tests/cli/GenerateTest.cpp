@@ -239,7 +239,7 @@ TEST_F(GenerateTest, EverySqlTargetRefusesANulInAValueAlike) {
 TEST_F(GenerateTest, AnOutputFileThatIsTheDatabaseIsRefusedWithStatusTwo) {
     // Found in the working directory, as when the program runs in its own folder.
     CreateNamesDatabase(Names);
-    QFile::link(QStringLiteral("Tavrinel.sqlite"), QStringLiteral("link.sqlite"));
+    QFile::link(QStringLiteral("Tavrinel.sqlite"), QStringLiteral("link"));
     const auto bytes = [](const std::string& path) {
         QFile file(QString::fromStdString(path));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
@@ -249,7 +249,7 @@ TEST_F(GenerateTest, AnOutputFileThatIsTheDatabaseIsRefusedWithStatusTwo) {
     const std::vector<std::string> runs[] = {
         {"-o", "Tavrinel.sqlite"},
         {"--list", "categories", "-o", "./Tavrinel.sqlite"},
-        {"--output", "csv", "-o", "link.sqlite"},
+        {"--output", "csv", "-o", "link"},
         {"--database", Path("names.sqlite"), "-o", Path("names.sqlite")},
     };
     for (const std::vector<std::string>& arguments : runs) {

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "GenerateRun.h"
+
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tavrinel::testing {
@@ -54,8 +57,8 @@ inline const std::vector<TGoldenRun> GoldenRuns = {
 // `arguments` on the names database at `database`, with the ages fixed to one day.
 inline std::vector<std::string> OnGoldenDatabase(std::vector<std::string> arguments,
                                                  const std::string& database) {
-    arguments.insert(arguments.end(), {"--database", database, "--as-of", "2026-12-15"});
-    return arguments;
+    arguments.insert(arguments.end(), {"--database", database});
+    return OnTheDay(std::move(arguments), "2026-12-15");
 }
 
 } // namespace tavrinel::testing

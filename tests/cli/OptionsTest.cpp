@@ -2,6 +2,8 @@
 
 #include "GenerateRun.h"
 
+#include <QString>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 using namespace tavrinel;
@@ -110,6 +112,60 @@ TEST(OptionsTest, DialectWordsNameTheEnginesDialectInAnyLetterCase) {
     }
 }
 
+TEST(OptionsTest, TheFileNameSaysTheFormatWhereOutputIsNotGiven) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string_view format;
+        char delimiter;
+    } cases[] = {
+        {{"-o", "people.csv"}, "csv", ','},
+        {{"-o", "people.TSV"}, "csv", '\t'},
+        {{"-o", "out/people.json"}, "json", ','},
+        {{"-o", "people.jsonl"}, "jsonl", ','},
+        {{"-o", "people.ndjson"}, "jsonl", ','},
+        {{"-o", "people.sql"}, "sql", ','},
+        {{"-o", "people.sqlite"}, "sqlite", ','},
+        {{"-o", "people.db"}, "sqlite", ','},
+        {{"-o", "people.txt"}, "text", ','},
+        {{"-o", "people"}, "text", ','},
+        {{"-o", ".csv"}, "text", ','},
+        {{"-o", "people.txt", "--output", "csv"}, "csv", ','},
+        {{"-o", "people.CSV", "--output", "csv", "--csv-delimiter", ";"}, "csv", ';'},
+        {{"-o", "people.tsv", "--csv-delimiter", "\\t"}, "csv", '\t'},
+    };
+    for (const auto& c : cases) {
+        const TOptions options = Parse(c.arguments);
+        EXPECT_EQ(FormatWord(options), c.format) << c.arguments.at(1);
+        EXPECT_EQ(options.request.output.settings.csv.delimiter, c.delimiter) << c.arguments.at(1);
+    }
+    // "-" is standard output, as for every tool that writes files.
+    EXPECT_TRUE(Parse({"-o", "-", "--output", "csv"}).request.output.path.empty());
+}
+
+TEST(OptionsTest, CountriesByIsoCodeAndFieldsByEitherWord) {
+    const struct {
+        std::string given;
+        std::string country;
+    } countries[] = {{"DE", "Germany"},       {"gb", "United Kingdom"}, {"UK", "United Kingdom"},
+                     {"US", "United States"}, {"GL", "Greenland"},      {"za", "South Africa"}};
+    for (const auto& c : countries)
+        EXPECT_EQ(Parse({"--country", c.given, "--info", "address"}).request.plan.people.country,
+                  c.country)
+            << c.given;
+    // The telephone number by its --with word, its column's name, or --info.
+    for (const char* word : {"phone", "telephone"}) {
+        const TOptions options = Parse({"--output", "csv", "--with", word});
+        EXPECT_TRUE(Writes(options, engine::TField::Telephone)) << word;
+        EXPECT_FALSE(Writes(options, engine::TField::Street)) << word;
+        EXPECT_TRUE(Writes(Parse({"--output", "csv", "--info", "address", "--with", word}),
+                           engine::TField::Street));
+        EXPECT_TRUE(
+            Parse({"--with", word, "--unique-fields", word}).request.plan.uniqueFields.phone);
+    }
+    EXPECT_TRUE(Writes(Parse({"--with", "national_id,bank_account", "--as-of", "2026-01-01"}),
+                       engine::TField::BankAccount));
+}
+
 TEST(OptionsTest, AnOptionGivenTwiceTakesItsLastValueAndListsAddUp) {
     const TOptions options =
         Parse({"--count",  "1",          "--count", "2",        "--seed", "1",        "--seed",
@@ -207,6 +263,32 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
         {{"--list", "categories", "--info", "both"}, {"--info changes nothing with --list"}},
         {{"-o", ""}, {"-o \"\" names no file", "standard output"}},
         {{"--quiet", "--progress"}, {"--quiet and --progress exclude each other"}},
+        {{"--as-of", "2026-01-01"},
+         {"--as-of changes nothing here: no field of this run comes from the birth date",
+          "--with birthdate, age or national-id"}},
+        {{"--age", "20-30", "--with", "email"}, {"--age changes nothing", "--with birthdate"}},
+        {{"--synthetic-ids", "--with", "email"},
+         {"--synthetic-ids changes nothing", "--with national-id"}},
+        {{"--output", "sql", "--dialect", "sqlserver", "--batch", "5000"},
+         {"--batch 5000 is more rows than --dialect sqlserver takes in one INSERT: at most 1000"}},
+        // What the name of the file says, against what the options say.
+        {{"--output", "json", "-o", "people.csv"},
+         {"--output json contradicts -o people.csv, whose name says csv",
+          "leave --output out, or end the name in .json"}},
+        {{"--csv-delimiter", ";", "-o", "people.tsv"},
+         {"--csv-delimiter \";\" contradicts -o people.tsv", "tab-separated"}},
+        {{"--output", "text", "-o", "people.sqlite"}, {"contradicts", "says sqlite"}},
+        // The nearest value by spelling; lists in alphabetical order.
+        {{"--category", "germn"},
+         {"--category \"germn\" is unknown; did you mean German? accepted: American, Arabic, "
+          "Australian, Brazilian"}},
+        {{"--country", "Deutschland"}, {"ISO 3166 code", "Germany (DE)", "United Kingdom (GB)"}},
+        {{"--country", "Swedn", "--info", "address"}, {"did you mean Sweden?"}},
+        {{"--dialect", "postgres", "--output", "sql"}, {"did you mean postgresql?"}},
+        {{"--output", "jsn"}, {"did you mean json?"}},
+        {{"--with", "emial"}, {"did you mean email?", "phone, email"}},
+        {{"--unique-fields", "natinal-id"}, {"did you mean national-id?"}},
+        {{"--gender", "femal"}, {"did you mean female?"}},
         // Values of the new options, and dates.
         {{"--output", "csv", "--csv-delimiter", "\""}, {"--csv-delimiter \"\"\"", "\\t"}},
         {{"--output", "csv", "--csv-delimiter", "\n"}, {"is not one character", "\\t"}},
@@ -241,43 +323,74 @@ TEST(OptionsTest, BadCommandLinesExitWithStatusTwoAndOneLineNamingValueAndAltern
     }
 }
 
-TEST(OptionsTest, HelpListsEveryOptionAndItsValuesAndVersionNamesTheProgram) {
+TEST(OptionsTest, HelpGroupsEveryOptionInEightyColumnsAndEndsWithFiveExamples) {
     const GenerateRun help = Generate({"--help"});
     EXPECT_EQ(help.status, 0);
     EXPECT_TRUE(help.err.empty());
-    for (const char* text : {"--name-format",
-                             "first|last|full|initial",
-                             "--gender",
-                             "male|female|either",
+    std::size_t at = 0;
+    for (const char* text : {"What to make:",
+                             "--count N",
+                             "--seed S",
+                             "--info none|address|phone|both",
+                             "--with FIELD",
+                             "--identity",
+                             "--columns",
+                             "--unique ",
+                             "--unique-fields",
+                             "--schema FILE",
+                             "--count-scale X",
+                             "--list categories|countries",
+                             "Which people:",
                              "--category",
-                             "--info",
-                             "none|address|phone|both",
-                             "--country",
-                             "NAME|random",
-                             "--count",
-                             "--seed",
-                             "--unique",
-                             "--output",
-                             "text|csv|json|jsonl",
+                             "--gender male|female|either",
+                             "--name-format first|last|full|initial",
+                             "--country NAME|CODE|random",
+                             "--age MIN-MAX",
+                             "--as-of YYYY-MM-DD",
+                             "--synthetic-ids",
+                             "Output:",
+                             "--output text|csv|json|jsonl|sql|sqlite",
                              "-o FILE",
-                             "--database",
-                             "--list",
-                             "categories|countries",
-                             "--version",
                              "--csv-delimiter",
                              "--csv-bom",
+                             "--dialect",
+                             "--table",
+                             "--create-table",
+                             "--batch",
+                             "--append",
+                             "--replace",
+                             "Speed and progress:",
+                             "--threads",
+                             "--shard",
                              "--quiet",
                              "--progress",
+                             "Other:",
+                             "--help",
+                             "--version",
+                             "--database",
                              "takes its last value",
-                             "Exit status: 0 done",
-                             "1 the database or the output failed, --unique found too few names",
-                             "--unique-fields field unique",
-                             "2 a bad command line",
-                             "130 stopped by SIGINT",
-                             "143 stopped by SIGTERM",
+                             "Categories: American, Arabic",
                              "Greenlandish",
-                             "Czech Republic"})
-        EXPECT_NE(help.out.find(text), std::string::npos) << text;
+                             "Countries: Australia (AU)",
+                             "Czech Republic (CZ)",
+                             "Exit status:",
+                             "  2     a bad command line",
+                             "130",
+                             "143",
+                             "Examples:"}) {
+        const std::size_t found = help.out.find(text, at);
+        ASSERT_NE(found, std::string::npos) << text << " missing or out of its group";
+        at = found;
+    }
+    std::size_t examples = 0;
+    bool inExamples = false;
+    for (const QString& line : QString::fromStdString(help.out).split(QLatin1Char('\n'))) {
+        EXPECT_LE(line.size(), 80) << line.toStdString();
+        if (inExamples && line.startsWith(QStringLiteral("  tavrinel-generate ")))
+            ++examples;
+        inExamples = inExamples || line == QStringLiteral("Examples:");
+    }
+    EXPECT_EQ(examples, 5u);
 
     const GenerateRun version = Generate({"--database", TAVRINEL_DATABASE_PATH, "--version"});
     EXPECT_EQ(version.status, 0);

@@ -34,6 +34,7 @@ tables:
       name:   {field: name}
       email:  {field: email, unique: true}
       born:   {field: birthdate}
+      city:   {field: city}
       since:  {date: {from: 2020-01-01, to: 2020-01-31}}
       tier:   {choice: {gold: 1, silver: 3}}
       note:   {choice: [a, b], null: 0.5}

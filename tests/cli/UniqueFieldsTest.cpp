@@ -21,7 +21,8 @@ const std::string BundledDatabase = TAVRINEL_DATABASE_PATH;
 const std::string EveryField = "email,username,national-id,bank-account,phone";
 
 GenerateRun Bundled(std::vector<std::string> arguments) {
-    arguments.insert(arguments.end(), {"--database", BundledDatabase, "--as-of", "2026-12-15"});
+    arguments.insert(arguments.end(), {"--database", BundledDatabase});
+    arguments = OnTheDay(std::move(arguments), "2026-12-15");
     return Generate(arguments);
 }
 

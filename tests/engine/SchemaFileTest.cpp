@@ -84,6 +84,10 @@ TEST(SchemaFileTest, EachMistakeIsNamedWithItsLineAndColumn) {
         {Parent + "  c:\n    count: 1\n    people: {country: Atlantis}\n    columns:\n"
                   "      x: {uuid: {}}\n",
          "s.yaml:9:23: country \"Atlantis\" is unknown; accepted:"},
+        {Parent + "  c:\n    count: 1\n    people: {country: Norway}\n    columns:\n"
+                  "      x: {field: email}\n",
+         "s.yaml:9:13: country changes nothing here: no column takes a field of the people of "
+         "table c from an address or its country"},
         {"x: &a [1]\ny: *a\n", "s.yaml:2:4: aliases (*name) are not accepted in a schema"},
         {"tables: {}\n---\ntables: {}\n", "the file holds more than one YAML document"},
         {"seed: 1\n", "the schema has no tables"},
@@ -92,6 +96,20 @@ TEST(SchemaFileTest, EachMistakeIsNamedWithItsLineAndColumn) {
         SCOPED_TRACE(text);
         EXPECT_NE(ErrorOf(text).find(message), std::string::npos) << ErrorOf(text);
     }
+}
+
+TEST(SchemaFileTest, APeoplesCountryIsReadByTheirOwnFieldsOrAChildsThroughRefs) {
+    // d's city is of c's people, through a ref to a ref.
+    const std::string childReads =
+        "tables:\n  c:\n    count: 1\n    people: {country: DE}\n    columns:\n"
+        "      id: {sequence: {}, key: true}\n  d:\n    count: 1\n    columns:\n"
+        "      id: {sequence: {}, key: true}\n      c_id: {ref: c.id}\n"
+        "  e:\n    count: 1\n    columns:\n      d_c: {ref: d.c_id}\n"
+        "      city: {field: city, person: d_c}\n";
+    EXPECT_EQ(ErrorOf(childReads), "(no error)");
+    EXPECT_EQ(ErrorOf("tables:\n  c:\n    count: 1\n    people: {country: Norway}\n"
+                      "    columns:\n      n: {field: national_id}\n"),
+              "(no error)");
 }
 
 // Tables in a chain, each referring twice to the one before: 2^n paths of

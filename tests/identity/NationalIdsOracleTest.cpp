@@ -185,11 +185,14 @@ std::vector<std::uint64_t> SomeSerials(std::uint64_t count, std::uint64_t wanted
     return serials;
 }
 
-// Each number by serial passes the checker, and no two repeat: one person's
+// Each number by serial passes the checker, no two repeat, and none passes as
+// a number of another register that writes its numbers alike: one person's
 // name and place throughout, both sexes, and birth dates from the first and
-// last years a number can be drawn for, within one cycle of its years, and on
-// two days of one month (a NIR holds the month but not the day).
-TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerAndNeverRepeat) {
+// last years a number can be drawn for, within one cycle of its years, on
+// two days of one month (a NIR holds the month but not the day), and on days
+// whose digits read as another date in another country's order (120508 is 12
+// May 1908 in Norway and 8 May 1912 in Poland).
+TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerNeverRepeatAndReadAsNoOthers) {
     for (const bool synthetic : {false, true}) {
         std::string records;
         for (const std::string_view iso : allCountries) {
@@ -200,10 +203,15 @@ TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerAndNeverRepeat) {
             ASSERT_GT(serials->count, 0U) << iso;
             const bool centuryFree = serials->yearCycle == 100;
             const std::vector<QDate> dates =
-                serials->perBirthDate
-                    ? std::vector<QDate>{QDate(centuryFree ? 1930 : 1900, 1, 1), QDate(1984, 2, 28),
-                                         QDate(1984, 2, 29), QDate(2025, 12, 31)}
-                    : std::vector<QDate>{QDate(1984, 2, 29)};
+                serials->perBirthDate ? std::vector<QDate>{QDate(centuryFree ? 1930 : 1900, 1, 1),
+                                                           QDate(1984, 2, 28),
+                                                           QDate(1984, 2, 29),
+                                                           QDate(2025, 12, 31),
+                                                           QDate(1908, 5, 12),
+                                                           QDate(1912, 5, 8),
+                                                           QDate(1910, 11, 30),
+                                                           QDate(1931, 1, 13)}
+                                      : std::vector<QDate>{QDate(1984, 2, 29)};
             const std::size_t wanted = serials->perBirthDate ? 1000 : 3000;
             std::set<std::string> numbers;
             Random random(7);
@@ -227,7 +235,9 @@ TEST_F(NationalIdOracleTest, NumbersBySerialPassTheCheckerAndNeverRepeat) {
                 }
         }
         std::string output;
-        EXPECT_EQ(RunChecker(records, synthetic ? "--synthetic" : "--expect-countries 30", output),
+        EXPECT_EQ(RunChecker(records,
+                             synthetic ? "--synthetic --apart" : "--expect-countries 30 --apart",
+                             output),
                   0)
             << output;
         EXPECT_EQ(output.find("skipped"), std::string::npos) << output;

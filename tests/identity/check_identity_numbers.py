@@ -502,6 +502,57 @@ def check_record(record, context):
     return failures
 
 
+# ---- Numbers that read as another register's --------------------------------
+
+def written_as(number):
+    """The number's form: each digit as 9, each letter as A."""
+    return re.sub(r'[A-Z]', 'A', re.sub(r'[0-9]', '9', number.upper()))
+
+
+# Whether a number is one the register's numbers could be, by python-stdnum
+# and what the rules above hold for every number of ours: a CPR-nummer passes
+# the modulus 11 test, a kennitala's serial starts at 20, a person's TIC
+# starts with 0, an EMŠO carries the register 50.
+READS_AS = {
+    'AT': vnr.is_valid, 'AU': tfn.is_valid, 'BE': nn.is_valid, 'BR': cpf.is_valid,
+    'CA': sin.is_valid, 'CH': ch_ssn.is_valid,
+    'CY': lambda number: number.startswith('0') and cy_vat.is_valid(number),
+    'CZ': rc.is_valid, 'DE': idnr.is_valid,
+    'DK': lambda number: cpr.is_valid(number) and cpr.checksum(cpr.compact(number)) == 0,
+    'EE': ik.is_valid, 'ES': dni.is_valid, 'FI': hetu.is_valid, 'FR': nir.is_valid,
+    'IS': lambda number: kennitala.is_valid(number) and kennitala.compact(number)[6] >= '2',
+    'IT': codicefiscale.is_valid, 'NL': bsn.is_valid, 'NO': fodselsnummer.is_valid,
+    'NZ': ird.is_valid, 'PL': pesel.is_valid, 'PT': nif.is_valid, 'SE': personnummer.is_valid,
+    'SI': lambda number: number[7:9] == '50' and emso.is_valid(number), 'US': us_ssn.is_valid,
+    'ZA': za_idnr.is_valid,
+}
+# Greenland's people are numbered in Denmark's register.
+REGISTER = {'GL': 'DK'}
+
+
+def read_alike(records):
+    """Pairs of registers that write their numbers alike and whose numbers
+    both read as the other's, as messages. A pair where only one side's
+    numbers read as the other's cannot share a number: the other leaves out
+    all that would."""
+    forms = collections.defaultdict(set)  # form -> registers writing it
+    for record in records:
+        country = REGISTER.get(record['country_code'], record['country_code'])
+        forms[written_as(record['national_id'])].add(country)
+    reads = collections.defaultdict(list)  # (register, other) -> its numbers that read as other's
+    for record in records:
+        country = REGISTER.get(record['country_code'], record['country_code'])
+        number = record['national_id']
+        for other in forms[written_as(number)] - {country}:
+            if other in READS_AS and READS_AS[other](number):
+                reads[(country, other)].append(number)
+    return ['%s numbers read as %s ones (%s) and %s as %s (%s)' % (
+        country, other, ', '.join(numbers[:3]), other, country,
+        ', '.join(reads[(other, country)][:3]))
+        for (country, other), numbers in sorted(reads.items())
+        if country < other and reads.get((other, country))]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split('\n\n')[0])
     parser.add_argument('--synthetic', action='store_true',
@@ -513,12 +564,16 @@ def main():
                         % len(ALL_COUNTRIES))
     parser.add_argument('--show', metavar='N', type=int, default=10,
                         help='failures to list (default 10)')
+    parser.add_argument('--apart', action='store_true',
+                        help='no number may pass as one of another register that writes '
+                             'its numbers alike (numbers a run of unique ones gives)')
     options = parser.parse_args()
 
     context = Context(options.synthetic, read_place_codes(options.data) if options.data else {})
     records = collections.Counter()
     failed = collections.Counter()
     failures = []
+    read = []
     for line_number, line in enumerate(sys.stdin, 1):
         if not line.strip():
             continue
@@ -529,6 +584,7 @@ def main():
             continue
         country = record.get('country_code', '?')
         records[country] += 1
+        read.append(record)
         problems = check_record(record, context)
         if problems:
             failed[country] += 1
@@ -541,6 +597,10 @@ def main():
                             sorted(context.skipped.items()) if c == country)
         print('%-3s %6d records %6d failed%s' % (country, records[country], failed[country],
                                                  '   skipped ' + skipped if skipped else ''))
+    if options.apart:
+        alike = read_alike(read)
+        print('%d pairs of registers whose numbers could be the same' % len(alike))
+        failures += alike
     present = set(records) & set(ALL_COUNTRIES)
     if len(present) < options.expect_countries:
         failures.append('only %d countries of the expected %d; missing: %s' % (

@@ -1,6 +1,7 @@
 # The tests run against the built package (PYTHONPATH=<build>/python), the
 # built tavrinel-generate and the built names database; CTest sets all three.
 import os
+import re
 import subprocess
 
 import pytest
@@ -8,6 +9,8 @@ import pytest
 pytest_plugins = ["pytester"]
 
 AS_OF = "2026-12-15"
+# Fields the birth date decides, by --with word or column name.
+DATED = r"birthdate|age|national[-_]id"
 
 # A schema whose integer and timestamp columns can be NULL (big's values lie
 # past 2**53, where a float64 would lose digits), for the dtypes of frames.
@@ -41,7 +44,13 @@ def generate(database):
     program = os.environ["TAVRINEL_TEST_GENERATE"]
 
     def run(*arguments, check=True):
-        done = subprocess.run([program, "--database", database, "--as-of", AS_OF, *arguments],
+        # The ages fixed to one day where a field comes from the birth date
+        # (elsewhere --as-of would change nothing, and is refused).
+        dated = any(argument in ("--identity", "--schema") or
+                    (not argument.startswith("--") and re.search(DATED, argument))
+                    for argument in arguments)
+        done = subprocess.run([program, "--database", database,
+                               *(["--as-of", AS_OF] if dated else []), *arguments],
                               capture_output=True)
         if check and done.returncode != 0:
             raise AssertionError(done.stderr.decode())

@@ -160,7 +160,7 @@ def test_files_and_tables_written_from_the_partitions(client, database, generate
     ({"shard": "1/2"}, TypeError, r"unexpected keyword argument 'shard'"),
     ({"n": 0}, ValueError, r'^n "0" is not a whole number'),
     ({"n": 5_000_000, "country": "Greenland", "info": "phone", "unique_fields": "phone"},
-     tavrinel.DatabaseError, r"telephone numbers .* in Greenland can differ for at most"),
+     ValueError, r"telephone numbers .* in Greenland can differ for at most"),
 ])
 def test_what_the_client_refuses_before_any_task(database, keywords, error, message):
     keywords = {"n": 100, **keywords}

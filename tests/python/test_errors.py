@@ -4,11 +4,15 @@
 import os
 import re
 import sqlite3
+import subprocess
+import sys
 
 import pytest
 
 import tavrinel
 from conftest import AS_OF
+
+EXAMPLES = os.path.join(os.path.dirname(__file__), "..", "..", "examples")
 
 # (method, keyword arguments, the same mistake on the command line, the message)
 BAD_ARGUMENTS = [
@@ -29,7 +33,7 @@ BAD_ARGUMENTS = [
     ("write", {"shard": "3/2"}, ["--shard", "3/2"], 'shard "3/2" is not K/N'),
     ("write", {"output": "sqlite", "append": True, "replace": True}, ["--output", "sqlite", "--append", "--replace"], "append and replace exclude each other"),
     ("write", {"output": "text", "columns": "name"}, ["--columns", "name"], "columns does not apply to output text"),
-    ("records", {"unique_fields": "email,shoe"}, ["--unique-fields", "email,shoe"], 'unique_fields "shoe" is unknown; accepted: email, username'),
+    ("records", {"unique_fields": "email,shoe"}, ["--unique-fields", "email,shoe"], 'accepted: email, username, phone'),
     ("records", {"unique_fields": ["username"]}, ["--unique-fields", "username"], "unique_fields names username, which this run does not write; add it with with_,"),
     ("records", {"country": "Norway"}, ["--country", "Norway"], "country changes nothing without an address"),
     ("write", {"output": "csv", "csv_delimiter": '"'}, ["--output", "csv", "--csv-delimiter", '"'], 'csv_delimiter """ is not one character other than a quote'),
@@ -37,6 +41,15 @@ BAD_ARGUMENTS = [
     ("write", {"output": "csv", "csv_delimiter": ";;"}, ["--output", "csv", "--csv-delimiter", ";;"], 'csv_delimiter ";;" is not'),
     ("write", {"csv_delimiter": ";"}, ["--csv-delimiter", ";"], "csv_delimiter changes nothing here: it applies to output csv only"),
     ("write", {"output": "json", "csv_bom": True}, ["--output", "json", "--csv-bom"], "csv_bom changes nothing here: it applies to output csv only"),
+    ("records", {"age": "20-30"}, ["--age", "20-30"], "age changes nothing here: no field of this run comes from the birth date; add with_ birthdate"),
+    ("records", {"synthetic_ids": True, "with_": "email"}, ["--synthetic-ids", "--with", "email"], "synthetic_ids changes nothing here"),
+    ("write", {"output": "sql", "dialect": "sqlserver", "batch": 5000}, ["--output", "sql", "--dialect", "sqlserver", "--batch", "5000"], "batch 5000 is more rows than dialect sqlserver takes in one INSERT: at most 1000"),
+    ("records", {"category": "germn"}, ["--category", "germn"], 'category "germn" is unknown; did you mean German? accepted: American, Arabic'),
+    ("records", {"country": "Swedn", "info": "address"}, ["--country", "Swedn", "--info", "address"], "did you mean Sweden?"),
+    ("records", {"country": "Deutschland", "info": "address"}, ["--country", "Deutschland", "--info", "address"], "Germany (DE)"),
+    ("write", {"output": "sql", "dialect": "postgres"}, ["--output", "sql", "--dialect", "postgres"], "did you mean postgresql?"),
+    ("records", {"with_": "emial"}, ["--with", "emial"], "did you mean email?"),
+    ("records", {"unique_fields": "natinal-id", "with_": "national-id"}, ["--unique-fields", "natinal-id", "--with", "national-id"], "did you mean national-id?"),
 ]
 
 
@@ -101,9 +114,83 @@ def test_files_that_cannot_serve(database, tmp_path):
                        match=r"other.sqlite is not a names database \(it has no table RNames\)"):
         tavrinel.Generator(database=other)
     gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
-    with pytest.raises(tavrinel.DatabaseError, match="only"):
-        gen.records(10**7, category="Icelandic", unique=True)
     with pytest.raises(OSError, match="cannot write"):
         gen.write(tmp_path / "missing-folder" / "out.csv", 5, output="csv")
     with pytest.raises(ValueError):
         gen.write(database, 5, output="csv")
+
+
+@pytest.mark.parametrize("call, message", [
+    (lambda gen: gen.records(10**7, category="Icelandic", unique=True),
+     r"fewer than the 10000000 asked for with unique=True; .* or leave out unique=True "
+     r'\(unique_fields="email" keeps'),
+    (lambda gen: gen.records(10**6, country="Iceland", with_="national-id",
+                             unique_fields="national-id", age=(30, 30)),
+     r'national identity numbers \(unique_fields="national-id", ages 30-30\) in Iceland'),
+])
+def test_more_distinct_values_than_exist_is_a_bad_argument(database, call, message):
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    with pytest.raises(ValueError, match=message) as raised:
+        call(gen)
+    assert not isinstance(raised.value, tavrinel.DatabaseError)
+    assert "--" not in str(raised.value)
+
+
+@pytest.mark.parametrize("call", [
+    lambda gen, folder: gen.write(folder / "o\0x.csv", 3),
+    lambda gen, folder: tavrinel.Generator(database=str(folder / "names\0.sqlite")),
+    lambda gen, folder: tavrinel.schema(str(folder / "shop\0.yaml")),
+])
+def test_a_nul_in_a_path_is_refused_and_nothing_is_written(database, tmp_path, call):
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    with pytest.raises(ValueError, match=r'".*\\x00.*" holds a NUL character, which no file name can'):
+        call(gen, tmp_path)
+    assert list(tmp_path.iterdir()) == []
+
+
+def test_counts_and_indexes_are_ints_and_every_index_has_its_record(database):
+    gen = tavrinel.Generator(seed=1, as_of=AS_OF, database=database)
+    for call in (lambda: gen.records("10"), lambda: gen.records(10.0), lambda: gen.record("3"),
+                 lambda: gen.record(True), lambda: list(gen.iter_records("5")),
+                 lambda: gen.write("x.csv", "5")):
+        with pytest.raises(TypeError, match=r"^(n|index) must be an int, not (str|float|bool)$"):
+            call()
+    # The last indexes of the largest run, at once.
+    last = 2**64 - 2
+    assert gen.record(last)["name"]
+    assert gen.record(last) == gen.record(last, n=last + 1)
+    for index in (-1, 2**64 - 1, 2**64, 2**100):
+        with pytest.raises(ValueError) as raised:
+            gen.record(index)
+        assert str(raised.value) == (f'index "{index}" is not a whole number from 0 to '
+                                     "18446744073709551614")
+
+
+def test_a_missing_schema_file_is_file_not_found(database, tmp_path):
+    with pytest.raises(FileNotFoundError, match="cannot read the schema .*nowhere.yaml") as raised:
+        tavrinel.schema(tmp_path / "nowhere.yaml", database=database)
+    assert raised.value.errno == 2
+    with pytest.raises(IsADirectoryError):
+        tavrinel.schema(tmp_path, database=database)
+
+
+@pytest.mark.skipif(not os.path.exists("/proc/self/statm"), reason="needs /proc")
+def test_a_schema_table_short_of_memory_raises_memory_error(database, tmp_path):
+    # In a process of its own: under a limit of its address space, a schema
+    # table's rows as one list run out of memory.
+    script = tmp_path / "short.py"
+    script.write_text(f"""
+import os, resource, sys, tavrinel
+table = tavrinel.schema({EXAMPLES!r} + "/shop.yaml", database={database!r}, seed=1,
+                        count_scale=300).tables["customers"]
+pages = int(open("/proc/self/statm").read().split()[0])
+resource.setrlimit(resource.RLIMIT_AS, (pages * os.sysconf("SC_PAGE_SIZE") + (100 << 20),
+                                        resource.RLIM_INFINITY))
+try:
+    table.records()
+except MemoryError:
+    print("MemoryError")
+""")
+    done = subprocess.run([sys.executable, str(script)], capture_output=True, timeout=120)
+    assert done.stdout.decode().strip() == "MemoryError", done.stderr.decode()
+    assert done.returncode == 0

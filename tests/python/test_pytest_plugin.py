@@ -31,9 +31,11 @@ def test_the_reported_seed_replays_a_failing_test(pytester, database, monkeypatc
     pytester.makepyfile(FAILING_TEST)
     first = run(pytester)
     first.assert_outcomes(failed=2)
-    seeds = re.findall(r"pytest --tavrinel-seed (\d+) \"test_the_reported_seed_replays_a_failing_test.py::test_customer\"",
-                       first.stdout.str())
-    assert len(seeds) == 1, first.stdout.str()
+    replays = re.findall(r"pytest --tavrinel-seed (\d+) \"(/.*)::test_customer\"",
+                         first.stdout.str())
+    assert len(replays) == 1, first.stdout.str()
+    seeds = [replays[0][0]]
+    assert replays[0][1] == str(pytester.path / "test_the_reported_seed_replays_a_failing_test.py")
 
     replay = run(pytester, "--tavrinel-seed", seeds[0])
     replay.assert_outcomes(failed=2)
@@ -46,3 +48,34 @@ def test_the_reported_seed_replays_a_failing_test(pytester, database, monkeypatc
     assert drawn(other) != drawn(first)
     # Two tests of a run draw apart.
     assert drawn(first)[0] != drawn(first)[1]
+
+
+def test_xdist_workers_share_the_run_seed(pytester, database, monkeypatch):
+    pytest.importorskip("xdist")
+    monkeypatch.chdir(pytester.path)
+    pytester.makepyfile(FAILING_TEST)
+    spread = run(pytester, "-n", "2")
+    spread.assert_outcomes(failed=2)
+    header = re.findall(r"^tavrinel: --tavrinel-seed (\d+)$", spread.stdout.str(), re.MULTILINE)
+    reported = re.findall(r"pytest --tavrinel-seed (\d+) ", spread.stdout.str())
+    assert len(header) == 1 and reported == header * 2, spread.stdout.str()
+    # The seed the header shows replays both tests, each on whichever worker.
+    replay = run(pytester, "--tavrinel-seed", header[0])
+    assert sorted(drawn(replay)) == sorted(drawn(spread))
+
+
+def test_the_same_seed_draws_the_same_from_any_folder_of_the_project(pytester, database,
+                                                                     monkeypatch):
+    (pytester.path / "pyproject.toml").write_text("[project]\nname = 'shop'\n")
+    tests = pytester.mkpydir("tests")
+    (tests / "test_shop.py").write_text(FAILING_TEST)
+    monkeypatch.chdir(pytester.path)
+    from_root = run(pytester, "--tavrinel-seed", "7", "tests/test_shop.py")
+    monkeypatch.chdir(tests)
+    from_tests = run(pytester, "--tavrinel-seed", "7", "test_shop.py")
+    assert drawn(from_root) and drawn(from_tests) == drawn(from_root)
+    # The replay line names the file wherever pytest runs.
+    line = re.search(r"pytest --tavrinel-seed 7 \"(.*)::test_other\"", from_tests.stdout.str())
+    monkeypatch.chdir(pytester.path)
+    assert drawn(run(pytester, "--tavrinel-seed", "7", f"{line[1]}::test_other")) == \
+        drawn(from_root)[1:]

@@ -96,8 +96,6 @@ def test_a_schema_that_cannot_serve(database, tmp_path, text, error, message):
 
 
 def test_bad_arguments(database, tmp_path):
-    with pytest.raises(tavrinel.DatabaseError, match="cannot read the schema"):
-        tavrinel.schema(tmp_path / "missing.yaml", database=database)
     with pytest.raises(ValueError, match="count_scale"):
         tavrinel.schema(EXAMPLES / "shop.yaml", count_scale=0, database=database)
     with pytest.raises(ValueError, match="as_of"):

@@ -52,6 +52,7 @@ std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings& s
 
 extern const TFormatEntry CsvFormat = {.word = "csv",
                                        .extension = ".csv",
+                                       .otherExtension = ".tsv",
                                        .tablePerFile = true,
                                        .options = {"csv-delimiter", "csv-bom"},
                                        .make = Make};

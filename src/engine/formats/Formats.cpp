@@ -47,6 +47,19 @@ const TFormatEntry* FormatNamed(std::string_view word) {
     return nullptr;
 }
 
+const TFormatEntry* FormatOfFileName(std::string_view path) {
+    const auto endsWith = [path](std::string_view extension) {
+        return !extension.empty() && path.size() > extension.size() &&
+               SameWord(std::string(path.substr(path.size() - extension.size())),
+                        QString::fromLatin1(extension.data(), qsizetype(extension.size())));
+    };
+    for (const TFormatEntry* format : Registry)
+        if (!format->windowLayout &&
+            (endsWith(format->extension) || endsWith(format->otherExtension)))
+            return format;
+    return nullptr;
+}
+
 void TFormat::AppendRow(std::string& out, const TBlock& rows, std::size_t first,
                         std::uint64_t index) const {
     OpenRecord(out, index);

@@ -25,8 +25,10 @@ enum class TFormatTarget {
 struct TFormatEntry {
     // The word --output takes.
     std::string_view word;
-    // A table's file in a folder of them.
+    // A table's file in a folder of them; with `otherExtension`, the endings
+    // of a file's name that say the format (-o people.csv).
     std::string_view extension;
+    std::string_view otherExtension{};
     TFormatTarget target = TFormatTarget::Stream;
     // The window's blocks of lines rather than columns: it takes no
     // --columns and cannot hold a schema's tables.
@@ -54,6 +56,9 @@ struct TFormatEntry {
 std::span<const TFormatEntry* const> Formats();
 // The format --output names, by its word in any letter case; null for none.
 const TFormatEntry* FormatNamed(std::string_view word);
+// The format a file's name says by its ending, in any letter case; null for
+// another ending, and for .txt, which text of any kind may have.
+const TFormatEntry* FormatOfFileName(std::string_view path);
 // The words of the formats `keep` accepts, as a message lists them ("csv,
 // json or jsonl" with `lastSeparator` " or ").
 template <typename Keep>

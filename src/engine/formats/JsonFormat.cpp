@@ -123,7 +123,10 @@ std::unique_ptr<TFormat> MakeLines(const TTableShape& table, const TFormatSettin
 
 extern const TFormatEntry JsonFormat = {
     .word = "json", .extension = ".json", .tablePerFile = true, .make = MakeArray};
-extern const TFormatEntry JsonLinesFormat = {
-    .word = "jsonl", .extension = ".jsonl", .tablePerFile = true, .make = MakeLines};
+extern const TFormatEntry JsonLinesFormat = {.word = "jsonl",
+                                             .extension = ".jsonl",
+                                             .otherExtension = ".ndjson",
+                                             .tablePerFile = true,
+                                             .make = MakeLines};
 
 } // namespace tavrinel::engine

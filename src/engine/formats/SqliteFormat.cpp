@@ -13,6 +13,7 @@ std::unique_ptr<TFormat> Make(const TTableShape& table, const TFormatSettings&) 
 // Rows straight into the tables of a SQLite file, as typed values.
 extern const TFormatEntry SqliteFormat = {.word = "sqlite",
                                           .extension = ".sqlite",
+                                          .otherExtension = ".db",
                                           .target = TFormatTarget::Database,
                                           .options = {"table", "append", "replace"},
                                           .make = Make};

@@ -24,6 +24,27 @@ public:
     explicit TRunError(const std::string& message) : TavrinelError(message, 1) {}
 };
 
+// The run asks for more different values than its choices hold: distinct
+// names under --unique, a country's numbers under --unique-fields. Exit
+// status 1, found before anything is written; to Python a bad argument.
+class TTooFewValues : public TRunError {
+public:
+    using TRunError::TRunError;
+};
+
+// A file the run reads cannot be read ("cannot read the schema FILE: …"),
+// with the system's error number, which Python raises as its OSError.
+// Exit status 1.
+class TFileUnreadable : public TRunError {
+public:
+    TFileUnreadable(const std::string& message, int systemError)
+        : TRunError(message), systemError_(systemError) {}
+    int SystemError() const { return systemError_; }
+
+private:
+    int systemError_;
+};
+
 // The options ask for what the run cannot give (birth dates before the year
 // 1, identity numbers for birth years their country cannot encode), found
 // before anything is written. Exit status 2, as for a bad command line.

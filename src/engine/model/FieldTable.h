@@ -21,10 +21,11 @@ using TColumnType::Integer;
 using TColumnType::Text;
 
 constexpr TFieldInfo Stored(TField field, std::string_view key, std::string_view label,
-                            TFieldGroup group, TFieldSource source, const char* column) {
+                            TFieldGroup group, TFieldSource source, const char* column,
+                            std::string_view withWord = {}) {
     const TStream stream = source == NameRow ? TStream::NameRow : TStream::AddressRow;
-    return {field,  key,    label, group, source, TValueOrigin::StoredColumn,
-            column, stream, {},    Text,  false};
+    return {field,  key,    label,    group, source, TValueOrigin::StoredColumn,
+            column, stream, withWord, Text,  false};
 }
 
 constexpr TFieldInfo FromRow(TField field, std::string_view key, std::string_view label,
@@ -54,7 +55,8 @@ inline constexpr std::array<TFieldInfo, FieldCount> Table = {{
     Stored(TField::State, "state", "State", Address, AddressRow, column::State),
     Stored(TField::Postcode, "postcode", "Postcode", Address, AddressRow, column::Postcode),
     Stored(TField::Country, "country", "Country", Address, AddressRow, column::Country),
-    Stored(TField::Telephone, "telephone", "Telephone", Telephone, AddressRow, column::Telephone),
+    Stored(TField::Telephone, "telephone", "Telephone", Telephone, AddressRow, column::Telephone,
+           "phone"),
     Drawn(TField::Email, "email", "E-mail", TStream::Domain, "email"),
     Drawn(TField::Username, "username", "User name", TStream::Username, "username"),
     Drawn(TField::Birthdate, "birthdate", "Date of birth", TStream::Birthdate, "birthdate", Date),

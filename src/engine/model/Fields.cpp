@@ -69,6 +69,16 @@ std::vector<TField> IdentityFields() {
     return fields;
 }
 
+bool CountryDecides(TField field) {
+    return InfoOf(field).source == TFieldSource::AddressRow || field == TField::NationalId ||
+           field == TField::NationalIdKind || field == TField::BankAccount ||
+           field == TField::BankAccountKind;
+}
+
+bool BirthDateDecides(TField field) {
+    return field == TField::Birthdate || field == TField::Age || field == TField::NationalId;
+}
+
 TTableShape PeopleTableShape(std::string name, std::uint64_t count,
                              const std::vector<TColumn>& columns) {
     TTableShape table;

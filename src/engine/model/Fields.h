@@ -90,6 +90,13 @@ std::vector<TField> FieldsOfWithWord(std::string_view word);
 // What --identity asks for.
 std::vector<TField> IdentityFields();
 
+// Whether the address's country decides the field's value: its address row,
+// or a number of the country (national identity number, bank account).
+bool CountryDecides(TField field);
+// Whether the birth date does, and so the ages and the as-of date: the date
+// itself, the age, and the national identity numbers that encode it.
+bool BirthDateDecides(TField field);
+
 // One column of the output: a field under the name it is written with.
 struct TColumn {
     TField field;

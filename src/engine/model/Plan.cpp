@@ -20,7 +20,7 @@ bool AddUniqueField(TUniqueFields& fields, std::string_view name) {
         fields.nationalId = true;
     else if (name == "bank-account" || name == "bank_account")
         fields.bankAccount = true;
-    else if (name == "phone" || name == "telephone" || name == "phone_e164")
+    else if (name == "phone" || name == "telephone" || name == "phone-e164" || name == "phone_e164")
         fields.phone = true;
     else
         return false;

@@ -15,6 +15,10 @@
 
 namespace tavrinel::engine {
 
+// How the caller spells an option's name: the command line's options, or
+// the keyword arguments of the Python module (Words.h spells them).
+enum class TSpelling { CommandLine, Keyword };
+
 // Which people a run draws from.
 struct TPeopleFilter {
     // Name categories as the database's NAME_SET spells them ("English" is
@@ -44,11 +48,12 @@ struct TUniqueFields {
     bool ByCountry() const { return nationalId || bankAccount || phone; }
 };
 
-// Adds the field `name` stands for ("national-id" or its column name
-// "national_id", ...); false for a name that stands for none.
+// Adds the field `name` stands for, by its --with word or its column's name
+// ("national-id" or "national_id", "phone" or "telephone", ...); false for a
+// name that stands for none.
 bool AddUniqueField(TUniqueFields& fields, std::string_view name);
 inline constexpr const char* UniqueFieldsAccepted =
-    "email, username, national-id, bank-account, phone";
+    "email, username, phone, phone-e164, national-id, bank-account";
 
 // Everything that decides the records of a run. Record i is a function of
 // these and of i alone.
@@ -65,6 +70,8 @@ struct TRecordPlan {
     // where a country has one.
     bool syntheticIds = false;
     TUniqueFields uniqueFields;
+    // How the run's messages name the options that would give it more.
+    TSpelling spelling = TSpelling::CommandLine;
 };
 
 // The stretch of a run one process writes: records [first, last), with the

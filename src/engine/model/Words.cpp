@@ -17,6 +17,20 @@ std::string Joined(const QStringList& values) {
     return values.join(QStringLiteral(", ")).toStdString();
 }
 
+std::vector<std::string> Listed(const QStringList& values) {
+    std::vector<std::string> listed;
+    for (const QString& value : values)
+        listed.push_back(value.toStdString());
+    return listed;
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& c : lowered)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lowered;
+}
+
 // One of `names`, matched letter-case-blind, as the list spells it; -1 when none.
 qsizetype IndexIn(const QStringList& names, const std::string& value) {
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -33,12 +47,18 @@ void Want(std::vector<TField>& fields, const std::vector<TField>& wanted) {
     }
 }
 
+// A --with word, or the name of a column one asks for.
 std::vector<TField> FieldsOfWithWordAnyCase(const std::string& word, TSpelling spelling) {
+    std::vector<std::string> candidates;
     for (const std::string_view known : WithWords()) {
         if (SameWord(word, QString::fromLatin1(known.data(), qsizetype(known.size()))))
             return FieldsOfWithWord(known);
+        candidates.emplace_back(known);
     }
-    Reject(OptionName("with", spelling), word, WithWordsAccepted(", "));
+    if (const std::optional<TField> field = FieldNamed(Lowered(word));
+        field && !InfoOf(*field).withWord.empty())
+        return FieldsOfWithWord(InfoOf(*field).withWord);
+    Reject(OptionName("with", spelling), word, WithWordsAccepted(", "), candidates);
 }
 
 // YYYY-MM-DD in digits, whether or not such a day exists.
@@ -55,12 +75,21 @@ bool WrittenAsDate(const std::string& text) {
 } // namespace
 
 std::string OptionName(std::string_view word, TSpelling spelling) {
+    if (word == "o")
+        return spelling == TSpelling::CommandLine ? "-o" : "path";
     if (spelling == TSpelling::CommandLine)
         return "--" + std::string(word);
     std::string name(word);
     std::replace(name.begin(), name.end(), '-', '_');
     // Python keeps the word "with", and calls a run's length n.
     return name == "with" ? "with_" : name == "count" ? "n" : name;
+}
+
+std::string OptionGiven(std::string_view word, std::string_view value, TSpelling spelling) {
+    if (spelling == TSpelling::CommandLine)
+        return OptionName(word, spelling) + (value.empty() ? "" : " " + std::string(value));
+    return OptionName(word, spelling) + "=" +
+           (value.empty() ? std::string("True") : "\"" + std::string(value) + "\"");
 }
 
 std::string WithWordsAccepted(const char* separator) {
@@ -71,7 +100,9 @@ std::string WithWordsAccepted(const char* separator) {
 }
 
 std::string CategoriesAccepted() {
-    return Joined(CategoryCaptions());
+    QStringList sorted = CategoryCaptions();
+    sorted.sort();
+    return Joined(sorted);
 }
 
 std::string CountriesAccepted() {
@@ -79,7 +110,11 @@ std::string CountriesAccepted() {
 }
 
 std::string CountriesListed() {
-    return Joined(CountryNames());
+    QStringList listed;
+    for (qsizetype i = 0; i < CountryNames().size(); ++i)
+        listed.append(CountryNames().at(i) + QStringLiteral(" (") + CountryCodes().at(i) +
+                      QLatin1Char(')'));
+    return Joined(listed);
 }
 
 std::string FieldsAccepted() {
@@ -89,8 +124,20 @@ std::string FieldsAccepted() {
     return text;
 }
 
-void Reject(const std::string& option, const std::string& value, const std::string& accepted) {
-    throw TUsageError(option + " \"" + value + "\" is unknown; accepted: " + accepted);
+void Reject(const std::string& option, const std::string& value, const std::string& accepted,
+            const std::vector<std::string>& candidates) {
+    // Letter case aside, as the values are matched.
+    std::vector<std::string> lowered;
+    for (const std::string& candidate : candidates)
+        lowered.push_back(Lowered(candidate));
+    const std::string closest = ClosestWord(Lowered(value), lowered);
+    const auto at = std::find(lowered.begin(), lowered.end(), closest);
+    const std::string nearest = closest.empty()
+                                    ? std::string()
+                                    : candidates[static_cast<std::size_t>(at - lowered.begin())];
+    throw TUsageError(option + " \"" + Visible(value) + "\" is unknown; " +
+                      (nearest.empty() ? "" : "did you mean " + nearest + "? ") +
+                      "accepted: " + accepted);
 }
 
 bool SameWord(const std::string& left, const QString& right) {
@@ -135,7 +182,8 @@ std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& argu
             const std::string name = part.trimmed().toStdString();
             const qsizetype index = IndexIn(CategoryCaptions(), name);
             if (index < 0)
-                Reject(OptionName("category", spelling), name, CategoriesAccepted());
+                Reject(OptionName("category", spelling), name, CategoriesAccepted(),
+                       Listed(CategoryCaptions()));
             captions.push_back(CategoryCaptions().at(index).toStdString());
         }
     }
@@ -145,9 +193,13 @@ std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& argu
 std::string CountryOf(const std::string& country, TSpelling spelling) {
     if (SameWord(country, QStringLiteral("random")))
         return {};
-    const qsizetype index = IndexIn(CountryNames(), country);
+    qsizetype index = IndexIn(CountryNames(), country);
     if (index < 0)
-        Reject(OptionName("country", spelling), country, CountriesAccepted());
+        index = IndexIn(CountryCodes(), SameWord(country, QStringLiteral("UK")) ? "GB" : country);
+    if (index < 0)
+        Reject(OptionName("country", spelling), country,
+               "random, or a country or its ISO 3166 code: " + CountriesListed(),
+               Listed(CountryNames()));
     return CountryNames().at(index).toStdString();
 }
 
@@ -173,8 +225,9 @@ TUniqueFields UniqueFieldsOf(const std::vector<std::string>& arguments, TSpellin
     for (const std::string& argument : arguments) {
         for (const QString& part : QString::fromStdString(argument).split(QLatin1Char(','))) {
             const std::string name = part.trimmed().toStdString();
-            if (!AddUniqueField(fields, name))
-                Reject(OptionName("unique-fields", spelling), name, UniqueFieldsAccepted);
+            if (!AddUniqueField(fields, Lowered(name)))
+                Reject(OptionName("unique-fields", spelling), name, UniqueFieldsAccepted,
+                       {"email", "username", "phone", "phone-e164", "national-id", "bank-account"});
         }
     }
     return fields;
@@ -195,6 +248,12 @@ QDate AsOfDateOf(const std::string& text, TSpelling spelling) {
         throw TUsageError(OptionName("as-of", spelling) + " \"" + text + "\" is not " +
                           DateAccepted);
     return *asOf;
+}
+
+void RefuseNulInFileName(const std::string& option, const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        throw TUsageError(option + " \"" + Visible(path) +
+                          "\" holds a NUL character, which no file name can");
 }
 
 std::string Visible(const std::string& text) {

@@ -23,11 +23,12 @@
 
 namespace tavrinel::engine {
 
-// How the caller spells an option's name.
-enum class TSpelling { CommandLine, Keyword };
 // "as-of" as "--as-of" or "as_of"; "with", a word Python keeps, as "with_",
-// and "count" as "n".
+// "count" as "n", and "o" (the output file) as "-o" or "path".
 std::string OptionName(std::string_view word, TSpelling spelling);
+// An option with its value as the caller writes it: "--gender either" or
+// gender="either"; a flag without a value as "--unique" or unique=True.
+std::string OptionGiven(std::string_view word, std::string_view value, TSpelling spelling);
 
 template <typename T> using TWords = std::initializer_list<std::pair<const char*, T>>;
 
@@ -54,25 +55,31 @@ template <typename T> std::string Alternatives(TWords<T> words, const char* sepa
 
 // The --with words come from the field table.
 std::string WithWordsAccepted(const char* separator);
+// In alphabetical order, as people look for a word in a list.
 std::string CategoriesAccepted();
 std::string CountriesAccepted();
-// The countries alone, without "random".
+// The countries alone, without "random", each with its ISO 3166 code.
 std::string CountriesListed();
 std::string FieldsAccepted();
 
+// "OPTION "VALUE" is unknown; did you mean X? accepted: …", with X the
+// closest of `candidates` (ClosestWord, letter case aside) when one is close.
 [[noreturn]] void Reject(const std::string& option, const std::string& value,
-                         const std::string& accepted);
+                         const std::string& accepted,
+                         const std::vector<std::string>& candidates = {});
 
 // Letter case aside, ASCII only, as the window compares its choices.
 bool SameWord(const std::string& left, const QString& right);
 
 template <typename T>
 T WordValue(TWords<T> words, const std::string& value, const std::string& option) {
+    std::vector<std::string> candidates;
     for (const auto& [word, result] : words) {
         if (SameWord(value, QString::fromLatin1(word)))
             return result;
+        candidates.emplace_back(word);
     }
-    Reject(option, value, Alternatives(words, ", "));
+    Reject(option, value, Alternatives(words, ", "), candidates);
 }
 
 std::uint64_t WholeNumber(const std::string& text, const std::string& option, const char* accepted,
@@ -81,6 +88,9 @@ std::uint64_t WholeNumber(const std::string& text, const std::string& option, co
 // Control characters spelt out (\n, \t, \x1b, \u009b), so that a message
 // stays one line and a terminal shows it rather than obeying it.
 std::string Visible(const std::string& text);
+// Refuses a file name that holds a NUL character, which the system would
+// take to end there, as another file.
+void RefuseNulInFileName(const std::string& option, const std::string& path);
 
 // Letters to change, add or remove to turn one word into the other.
 std::size_t EditDistance(std::string_view from, std::string_view to);
@@ -99,11 +109,14 @@ TShardPart ShardPartOf(const std::string& text, TSpelling spelling = TSpelling::
 std::vector<std::string> CategoryCaptionsOf(const std::vector<std::string>& arguments,
                                             TSpelling spelling = TSpelling::CommandLine);
 
-// The country as the database spells it; empty for "random".
+// The country as the database spells it, named or by its ISO 3166 code
+// ("DE"; "UK" too, which ISO reserves for the United Kingdom); empty for "random".
 std::string CountryOf(const std::string& country, TSpelling spelling = TSpelling::CommandLine);
 
 // The identity fields of --identity and of the --with words (one by one or
 // as comma lists), in the order records carry them, whatever the order asked in.
+// A field is named by its --with word or its column's name, as --unique-fields
+// names it ("national-id" or "national_id"; "phone" is the telephone number).
 std::vector<TField> IdentityFieldsOf(bool wholeIdentity, const std::vector<std::string>& withWords,
                                      TSpelling spelling = TSpelling::CommandLine);
 

@@ -49,7 +49,8 @@ void WriteOnOneThread(const TBlockMaker& make, const TStretch& stretch,
     TBlockSizer sizer;
     TBlock block;
     for (std::uint64_t first = stretch.first; first < stretch.last;) {
-        const std::uint64_t last = std::min(stretch.last, first + sizer.Next());
+        // Not first + Next(): near 2^64 that would wrap.
+        const std::uint64_t last = first + std::min(sizer.Next(), stretch.last - first);
         MakeReady(block);
         make(block, first, last);
         sizer.Made(last - first, block.bytes.size());
@@ -105,7 +106,7 @@ private:
                         return;
                     sequence = claimed_++;
                     first = next_;
-                    last = std::min(stretch_.last, first + sizer_.Next());
+                    last = first + std::min(sizer_.Next(), stretch_.last - first);
                     next_ = last;
                 }
                 TSlot& slot = slots_[sequence % slots_.size()];

@@ -268,4 +268,8 @@ void HandleStopSignals(bool handle) {
     platform::HandleStopSignals(handle);
 }
 
+void WriteOnStop(int descriptor, std::string_view bytes) {
+    platform::WriteOnStop(descriptor, bytes);
+}
+
 } // namespace tavrinel::engine

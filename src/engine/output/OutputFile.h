@@ -98,6 +98,10 @@ void PrepareForLargeWrites(int descriptor);
 // exception, and the files go as it unwinds.
 void HandleStopSignals(bool handle);
 
+// Bytes SIGINT and SIGTERM write to `descriptor` before they end the process
+// (the command line's progress line wiped); -1 for none.
+void WriteOnStop(int descriptor, std::string_view bytes);
+
 // A write to a pipe whose reader has gone fails with EPIPE instead of killing
 // the process. Call once at start-up.
 void IgnoreBrokenPipe();

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tavrinel::engine::platform {
 
@@ -77,5 +78,8 @@ private:
 void PrepareForLargeWrites(int descriptor);
 void IgnoreBrokenPipe();
 void HandleStopSignals(bool handle);
+// Bytes SIGINT and SIGTERM write to `descriptor` before the process ends;
+// a descriptor of -1 writes none.
+void WriteOnStop(int descriptor, std::string_view bytes);
 
 } // namespace tavrinel::engine::platform

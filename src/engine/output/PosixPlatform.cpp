@@ -1,5 +1,6 @@
 #include "Platform.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -127,6 +128,19 @@ int registeredCount = 0;
 std::mutex registryMutex;
 std::atomic<bool> handleStopSignals{true};
 
+// What the handler writes before the process ends (a progress line's wipe),
+// in a fixed buffer too.
+constexpr std::size_t StopBytesCapacity = 1024;
+char stopBytes[StopBytesCapacity];
+std::atomic<std::size_t> stopBytesSize{0};
+std::atomic<int> stopBytesDescriptor{-1};
+static_assert(std::atomic<std::size_t>::is_always_lock_free);
+
+// Whether a stopping signal has anything to do.
+bool StopWanted() {
+    return registeredCount > 0 || stopBytesDescriptor.load() >= 0;
+}
+
 void RemoveTemporariesAndStop(int number) {
     // The files first, so that the folders they were in are empty.
     for (const bool folders : {false, true})
@@ -137,6 +151,10 @@ void RemoveTemporariesAndStop(int number) {
                 else
                     ::unlink(slot->path);
             }
+    if (const int descriptor = stopBytesDescriptor.load(); descriptor >= 0) {
+        const std::size_t size = stopBytesSize.load();
+        [[maybe_unused]] const ssize_t written = ::write(descriptor, stopBytes, size);
+    }
     // Ending by the signal itself tells the caller what ended the run.
     ::signal(number, SIG_DFL);
     ::raise(number);
@@ -183,7 +201,9 @@ int Register(const std::string& path, bool folder) {
     slot.folder = folder;
     std::memcpy(slot.path, path.c_str(), path.size() + 1);
     slot.used.store(true);
-    if (registeredCount++ == 0 && handleStopSignals.load())
+    const bool wanted = StopWanted();
+    ++registeredCount;
+    if (!wanted && handleStopSignals.load())
         InstallStopHandlers();
     return static_cast<int>(index);
 }
@@ -203,7 +223,8 @@ void UnregisterTemporary(int slot) {
         return;
     const std::lock_guard lock(registryMutex);
     cleanupSlots[static_cast<std::size_t>(slot)]->used.store(false);
-    if (--registeredCount == 0)
+    --registeredCount;
+    if (!StopWanted())
         RestoreStopHandlers();
 }
 
@@ -245,6 +266,22 @@ void IgnoreBrokenPipe() {
 
 void HandleStopSignals(bool handle) {
     handleStopSignals.store(handle);
+}
+
+void WriteOnStop(int descriptor, std::string_view bytes) {
+    const std::lock_guard lock(registryMutex);
+    const bool wanted = StopWanted();
+    // The handler may run meanwhile: it sees the old bytes, none, or the new.
+    stopBytesSize.store(0);
+    const std::size_t size = std::min(bytes.size(), StopBytesCapacity);
+    if (size > 0)
+        std::memcpy(stopBytes, bytes.data(), size);
+    stopBytesSize.store(size);
+    stopBytesDescriptor.store(descriptor);
+    if (!wanted && StopWanted() && handleStopSignals.load())
+        InstallStopHandlers();
+    else if (wanted && !StopWanted())
+        RestoreStopHandlers();
 }
 
 } // namespace tavrinel::engine::platform

@@ -4,6 +4,7 @@
 #include "engine/model/Calendar.h"
 #include "engine/model/Errors.h"
 #include "engine/model/RecordKey.h"
+#include "engine/model/Words.h"
 #include "identity/Transliteration.h"
 #include "identity/national_id/NationalIds.h"
 
@@ -88,29 +89,34 @@ std::string RowValue(TField field, const TRowContext& row) {
     return CodeOf(field).fromRow(row);
 }
 
-// What would give a --unique run more distinct names, after its shortfall.
-std::string MoreNamesHint(const TRecordPlan& plan) {
+// The option that asked a --unique run for its names, and what would give
+// more distinct ones, after its shortfall.
+std::string AskedForUnique(const TRecordPlan& plan) {
+    const TSpelling spelling = plan.spelling;
     std::string more;
-    const auto add = [&more](const char* way) {
-        more += (more.empty() ? "" : ", ") + std::string(way);
+    const auto add = [&more](const std::string& way) {
+        more += (more.empty() ? "" : ", ") + way;
     };
     if (!plan.people.categories.empty())
-        add("more categories (or no --category)");
+        add("more categories (or no " + OptionName("category", spelling) + ")");
     if (plan.people.gender != TGender::Either)
-        add("--gender either");
+        add(OptionGiven("gender", "either", spelling));
     if (plan.nameFormat == TNameFormat::FirstName || plan.nameFormat == TNameFormat::LastName)
-        add("--name-format full");
-    const std::string withoutUnique =
-        "leave out --unique (--unique-fields email keeps e-mail addresses unique without unique "
-        "names)";
-    return more.empty() ? "; for more records, " + withoutUnique
-                        : "; more names come with " + more + "; or " + withoutUnique;
+        add(OptionGiven("name-format", "full", spelling));
+    const std::string unique = OptionGiven("unique", "", spelling);
+    const std::string withoutUnique = "leave out " + unique + " (" +
+                                      OptionGiven("unique-fields", "email", spelling) +
+                                      " keeps e-mail addresses unique without unique names)";
+    return unique + (more.empty() ? "; for more records, " + withoutUnique
+                                  : "; more names come with " + more + "; or " + withoutUnique);
 }
 
 // "--as-of 2026-12-15 with --age 18-80", as the run was asked.
-std::string AsOfAndAges(const TPeopleFilter& people) {
-    return "--as-of " + IsoDate(people.asOf) + " with --age " + std::to_string(people.ages.min) +
-           "-" + std::to_string(people.ages.max);
+std::string AsOfAndAges(const TPeopleFilter& people, TSpelling spelling) {
+    return OptionGiven("as-of", IsoDate(people.asOf), spelling) + " with " +
+           OptionGiven("age",
+                       std::to_string(people.ages.min) + "-" + std::to_string(people.ages.max),
+                       spelling);
 }
 
 } // namespace
@@ -146,7 +152,7 @@ TRecordSource::TRecordSource(TSharedDatabase& database, const TRecordPlan& plan,
     }
     if (!plan.unique)
         return;
-    unique_.emplace(rows_, plan_.nameFormat, plan.seed, plan.count, MoreNamesHint(plan));
+    unique_.emplace(rows_, plan_.nameFormat, plan.seed, plan.count, AskedForUnique(plan));
     if (columns_.Wants(TField::Email) || columns_.Wants(TField::Username)) {
         unique_->MakeUserNames(rows_.Names(), columns_.NameColumns().size());
     }
@@ -162,8 +168,9 @@ void TRecordSource::CheckBirthYears() const {
     if (birthDates_.Earliest().year() >= 1)
         return;
     // The earliest birth date is a day after MAX + 1 years before the as-of date.
-    throw TRequestRefused(AsOfAndAges(plan_.people) +
-                          " gives birth dates before the year 1; choose an --as-of from the year " +
+    throw TRequestRefused(AsOfAndAges(plan_.people, plan_.spelling) +
+                          " gives birth dates before the year 1; choose an " +
+                          OptionName("as-of", plan_.spelling) + " from the year " +
                           std::to_string(plan_.people.ages.max + 2) + " on");
 }
 
@@ -191,13 +198,14 @@ void TRecordSource::CheckNationalIdBirthYears() const {
     // Whole as-of years whose every day gives birth years inside the fit.
     const int firstAsOf = fit.first + ages.max + 1;
     const int lastAsOf = fit.last == AnyBirthYear.last ? AnyBirthYear.last : fit.last + ages.min;
+    const std::string asOf = OptionName("as-of", plan_.spelling);
     const std::string choose =
-        firstAsOf > lastAsOf ? "narrow --age"
+        firstAsOf > lastAsOf ? "narrow " + OptionName("age", plan_.spelling)
         : lastAsOf == AnyBirthYear.last
-            ? "choose an --as-of from the year " + std::to_string(firstAsOf) + " on"
-            : "choose an --as-of in the years " + std::to_string(firstAsOf) + " to " +
+            ? "choose an " + asOf + " from the year " + std::to_string(firstAsOf) + " on"
+            : "choose an " + asOf + " in the years " + std::to_string(firstAsOf) + " to " +
                   std::to_string(lastAsOf);
-    throw TRequestRefused(AsOfAndAges(plan_.people) + " gives birth years " +
+    throw TRequestRefused(AsOfAndAges(plan_.people, plan_.spelling) + " gives birth years " +
                           std::to_string(earliest) + " to " + std::to_string(latest) +
                           ", but the national ids of " + limited + " can hold only birth years " +
                           years + "; " + choose);

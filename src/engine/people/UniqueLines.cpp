@@ -18,7 +18,7 @@ constexpr int UniqueTries = 64;
 } // namespace
 
 TUniqueLines::TUniqueLines(const TPeopleRows& rows, TNameFormat format, std::uint64_t seed,
-                           std::uint64_t count, const std::string& moreHint)
+                           std::uint64_t count, const std::string& askedWith)
     : seed_(seed) {
     // Lines are numbered in the order their first row comes, so the same
     // database gives the same numbering.
@@ -33,9 +33,9 @@ TUniqueLines::TUniqueLines(const TPeopleRows& rows, TNameFormat format, std::uin
     });
     const auto lines = static_cast<std::uint64_t>(lineIds.size());
     if (lines < count) {
-        throw TRunError("only " + std::to_string(lines) +
-                        " distinct names match these choices, fewer than the " +
-                        std::to_string(count) + " asked for with --unique" + moreHint);
+        throw TTooFewValues("only " + std::to_string(lines) +
+                            " distinct names match these choices, fewer than the " +
+                            std::to_string(count) + " asked for with " + askedWith);
     }
     lineStart_.assign(lines + 1, 0);
     for (const std::uint32_t line : lineOfRow)

@@ -18,10 +18,11 @@ class TRowTable;
 
 class TUniqueLines {
 public:
-    // Raises TRunError when fewer distinct lines than `count` match, its
-    // message ending with `moreHint`, what would give more.
+    // Raises TTooFewValues when fewer distinct lines than `count` match, its
+    // message ending with `askedWith`: the option that asked, and what would
+    // give more.
     TUniqueLines(const TPeopleRows& rows, TNameFormat format, std::uint64_t seed,
-                 std::uint64_t count, const std::string& moreHint);
+                 std::uint64_t count, const std::string& askedWith);
 
     // The line of record `index`, and the row of a line: the line's own key
     // picks which of its rows shows it.

@@ -4,11 +4,14 @@
 #include "PeopleRows.h"
 #include "engine/model/Errors.h"
 #include "engine/model/RecordKey.h"
+#include "engine/model/Words.h"
 #include "identity/bank/BankAccounts.h"
 #include "identity/national_id/NationalIds.h"
 #include "store/DatabaseTables.h"
 
 #include <QHash>
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace tavrinel::engine {
@@ -55,14 +58,25 @@ struct TUniqueValues::TCountry {
     std::string name;
     std::string iso;
     std::uint32_t rows = 0;
-    // National identity numbers: serials per birth date (or in all), and
-    // how many birth dates the numbers tell apart.
+    // The register of its national identity numbers.
+    std::uint32_t idRegister = 0;
+    std::uint64_t banks = 0;
+    std::optional<TUniqueOrder> bankOrder;
+};
+
+// The countries whose people one register numbers (Denmark and Greenland):
+// their numbers come from one space, so that none is given twice.
+struct TUniqueValues::TRegister {
+    std::string iso;
+    // Its countries in the run, as a message names them, and their rows.
+    std::string names;
+    std::uint32_t rows = 0;
+    // Serials per birth date (or in all), and how many birth dates the
+    // numbers tell apart.
     std::optional<TNationalIdSerials> ids;
     std::uint64_t dateKeys = 1;
     bool datesCycle = false;
     std::optional<TUniqueOrder> idOrder;
-    std::uint64_t banks = 0;
-    std::optional<TUniqueOrder> bankOrder;
 };
 
 TUniqueValues::TUniqueValues(const TRecordPlan& plan, const TPeopleRows& rows,
@@ -84,6 +98,7 @@ TUniqueValues::TUniqueValues(const TRecordPlan& plan, const TPeopleRows& rows,
                   PurposeKey(TPurpose::Deal));
     for (TCountry& country : countries_)
         country.iso = rows.IsoCodeOf(QString::fromStdString(country.name));
+    GatherRegisters();
     if (wants.nationalId)
         CheckNationalIds(plan, birthDates);
     if (wants.bankAccount && numbers)
@@ -115,44 +130,72 @@ void TUniqueValues::DealRows(const TPeopleRows& rows) {
                                          PhoneSpace);
         }
         slots_.push_back({static_cast<std::uint32_t>(slots_.size()), *country,
-                          countries_[*country].rows++, *group, phoneGroupSizes_[*group]++});
+                          countries_[*country].rows++, 0, *group, phoneGroupSizes_[*group]++});
     });
+}
+
+// A register's rows are ranked in the order of the address rows, so that a
+// country that is alone in its register in the run ranks them as before.
+void TUniqueValues::GatherRegisters() {
+    for (TCountry& country : countries_) {
+        const std::string iso(NationalIdRegister(country.iso));
+        auto known = std::find_if(registers_.begin(), registers_.end(),
+                                  [&](const TRegister& other) { return other.iso == iso; });
+        if (known == registers_.end()) {
+            TRegister numbers;
+            numbers.iso = iso;
+            numbers.names = country.name;
+            registers_.push_back(std::move(numbers));
+            known = std::prev(registers_.end());
+        } else {
+            known->names += " and " + country.name;
+        }
+        country.idRegister = static_cast<std::uint32_t>(known - registers_.begin());
+    }
+    for (TSlot& slot : slots_)
+        slot.inRegister = registers_[countries_[slot.country].idRegister].rows++;
 }
 
 std::uint64_t TUniqueValues::MostRecords(std::uint64_t space, std::uint64_t rowsSharing) const {
     return SaturatingProduct(space / rowsSharing, slots_.size());
 }
 
-void TUniqueValues::Refuse(const std::string& what, const TCountry& country, std::uint64_t most,
+void TUniqueValues::Refuse(const std::string& what, const std::string& where, std::uint64_t most,
                            std::uint64_t count) const {
-    throw TRunError(what + " in " + country.name + " can differ for at most " +
-                    std::to_string(most) + " records of this run, fewer than the " +
-                    std::to_string(count) + " asked for");
+    throw TTooFewValues(what + " in " + where + " can differ for at most " + std::to_string(most) +
+                        " records of this run, fewer than the " + std::to_string(count) +
+                        " asked for");
 }
 
 void TUniqueValues::CheckNationalIds(const TRecordPlan& plan, const TBirthDateDrawer& birthDates) {
     const std::uint64_t rounds = (plan.count + slots_.size() - 1) / slots_.size();
     const QDate first = birthDates.Earliest();
     const QDate last = birthDates.Latest();
-    for (TCountry& country : countries_) {
-        country.ids = NationalIdSerials(country.iso, plan.syntheticIds);
-        if (!country.ids)
+    for (TRegister& numbers : registers_) {
+        numbers.ids = NationalIdSerials(numbers.iso, plan.syntheticIds);
+        if (!numbers.ids)
             continue; // the draw names the country it knows no number for
-        if (country.ids->perBirthDate) {
-            country.dateKeys = static_cast<std::uint64_t>(first.daysTo(last)) + 1;
-            const int cycle = country.ids->yearCycle;
-            country.datesCycle = cycle > 0 && first.addYears(cycle) <= last;
-            if (country.datesCycle)
-                country.dateKeys = static_cast<std::uint64_t>(first.daysTo(first.addYears(cycle)));
+        if (numbers.ids->perBirthDate) {
+            numbers.dateKeys = static_cast<std::uint64_t>(first.daysTo(last)) + 1;
+            const int cycle = numbers.ids->yearCycle;
+            numbers.datesCycle = cycle > 0 && first.addYears(cycle) <= last;
+            if (numbers.datesCycle)
+                numbers.dateKeys = static_cast<std::uint64_t>(first.daysTo(first.addYears(cycle)));
         }
-        const std::uint64_t space = SaturatingProduct(country.ids->count, country.dateKeys);
-        if (SaturatingProduct(rounds, country.rows) > space)
-            Refuse("national identity numbers (--unique-fields national-id, ages " +
+        const std::uint64_t space = SaturatingProduct(numbers.ids->count, numbers.dateKeys);
+        if (SaturatingProduct(rounds, numbers.rows) > space)
+            Refuse("national identity numbers (" +
+                       OptionGiven("unique-fields", "national-id", plan.spelling) + ", ages " +
                        std::to_string(plan.people.ages.min) + "-" +
                        std::to_string(plan.people.ages.max) + ")",
-                   country, MostRecords(space, country.rows), plan.count);
-        country.idOrder.emplace(space, plan.seed, TStream::UniqueField,
-                                PurposeKey(TPurpose::NationalId, country.name));
+                   numbers.names, MostRecords(space, numbers.rows), plan.count);
+        // A register's countries in the run, in the order of their rows.
+        std::string key;
+        for (const TCountry& country : countries_)
+            if (&registers_[country.idRegister] == &numbers)
+                key += (key.empty() ? "" : "/") + country.name;
+        numbers.idOrder.emplace(space, plan.seed, TStream::UniqueField,
+                                PurposeKey(TPurpose::NationalId, key));
     }
 }
 
@@ -164,12 +207,13 @@ void TUniqueValues::CheckBankAccounts(const TRecordPlan& plan, const TIdentityNu
             SaturatingProduct(country.banks, BankAccountSerials(country.iso));
         if (country.banks == 0)
             continue; // the draw names what the country lacks
+        const std::string asked = OptionGiven("unique-fields", "bank-account", plan.spelling);
         if (space == 0)
-            throw TRunError("bank accounts in " + country.name +
-                            " cannot be made unique (--unique-fields bank-account)");
+            throw TTooFewValues("bank accounts in " + country.name + " cannot be made unique (" +
+                                asked + ")");
         if (SaturatingProduct(rounds, country.rows) > space)
-            Refuse("bank accounts (--unique-fields bank-account)", country,
-                   MostRecords(space, country.rows), plan.count);
+            Refuse("bank accounts (" + asked + ")", country.name, MostRecords(space, country.rows),
+                   plan.count);
         country.bankOrder.emplace(space, plan.seed, TStream::UniqueField,
                                   PurposeKey(TPurpose::BankAccount, country.name));
     }
@@ -183,8 +227,10 @@ void TUniqueValues::CheckPhones(const TRecordPlan& plan) {
             std::max<std::uint64_t>(largestGroup[slot.country], phoneGroupSizes_[slot.phoneGroup]);
     for (std::size_t country = 0; country < countries_.size(); ++country) {
         if (SaturatingProduct(rounds, largestGroup[country]) > PhoneSpace)
-            Refuse("telephone numbers (--unique-fields phone)", countries_[country],
-                   MostRecords(PhoneSpace, largestGroup[country]), plan.count);
+            Refuse("telephone numbers (" + OptionGiven("unique-fields", "phone", plan.spelling) +
+                       ")",
+                   countries_[country].name, MostRecords(PhoneSpace, largestGroup[country]),
+                   plan.count);
     }
     phoneDigits_.emplace(PhoneSpace, plan.seed, TStream::UniqueField,
                          PurposeKey(TPurpose::PhoneDigits));
@@ -197,7 +243,9 @@ TUniqueKeys TUniqueValues::KeysOf(std::uint64_t index) const {
     TUniqueKeys keys;
     keys.row = slot.row;
     keys.country = slot.country;
-    keys.countryRank = round * countries_[slot.country].rows + slot.inCountry;
+    const TCountry& country = countries_[slot.country];
+    keys.countryRank = round * country.rows + slot.inCountry;
+    keys.registerRank = round * registers_[country.idRegister].rows + slot.inRegister;
     keys.phoneGroup = slot.phoneGroup;
     keys.phoneRank = round * phoneGroupSizes_[slot.phoneGroup] + slot.inPhoneGroup;
     return keys;
@@ -205,17 +253,17 @@ TUniqueKeys TUniqueValues::KeysOf(std::uint64_t index) const {
 
 TUniqueValues::TNationalIdKey TUniqueValues::NationalIdKey(const TUniqueKeys& keys,
                                                            std::uint64_t index) const {
-    const TCountry& country = countries_[keys.country];
-    if (!country.idOrder)
+    const TRegister& numbers = registers_[countries_[keys.country].idRegister];
+    if (!numbers.idOrder)
         return {};
-    const std::uint64_t value = country.idOrder->At(keys.countryRank);
-    if (!country.ids->perBirthDate)
+    const std::uint64_t value = numbers.idOrder->At(keys.registerRank);
+    if (!numbers.ids->perBirthDate)
         return {true, value, std::nullopt};
-    QDate birth = firstBirth_.addDays(static_cast<qint64>(value % country.dateKeys));
-    if (country.datesCycle) {
+    QDate birth = firstBirth_.addDays(static_cast<qint64>(value % numbers.dateKeys));
+    if (numbers.datesCycle) {
         // The number tells the day but not the century: any of the
         // candidate years in the range gives the same number.
-        const int cycle = country.ids->yearCycle;
+        const int cycle = numbers.ids->yearCycle;
         std::vector<QDate> candidates;
         for (int years = 0;; years += cycle) {
             const QDate date = birth.addYears(years);
@@ -227,7 +275,7 @@ TUniqueValues::TNationalIdKey TUniqueValues::NationalIdKey(const TUniqueKeys& ke
         Random random = RecordRandom(seed_, TStream::Birthdate, index);
         birth = candidates[random.Below(candidates.size())];
     }
-    return {true, value / country.dateKeys, birth};
+    return {true, value / numbers.dateKeys, birth};
 }
 
 TUniqueValues::TBankKey TUniqueValues::BankKey(const TUniqueKeys& keys) const {

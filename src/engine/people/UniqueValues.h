@@ -28,11 +28,14 @@ namespace tavrinel::engine {
 class TPeopleRows;
 class TIdentityNumbers;
 
-// Where a record stands among the records it must differ from.
+// Where a record stands among the records it must differ from: those of its
+// country, of its national identity numbers' register (which Greenland
+// shares with Denmark) and of its telephone number's prefix.
 struct TUniqueKeys {
     std::uint32_t row = 0;
     std::uint32_t country = 0;
     std::uint64_t countryRank = 0;
+    std::uint64_t registerRank = 0;
     std::uint32_t phoneGroup = 0;
     std::uint64_t phoneRank = 0;
 };
@@ -45,8 +48,8 @@ public:
         bool phone = false;
     };
 
-    // Raises TRunError, before anything is written, when a country's number
-    // space is too small for its share of the run.
+    // Raises TTooFewValues, before anything is written, when a country's
+    // number space is too small for its share of the run.
     TUniqueValues(const TRecordPlan& plan, const TPeopleRows& rows, const TIdentityNumbers* numbers,
                   const TBirthDateDrawer& birthDates, const TWants& wants);
     ~TUniqueValues();
@@ -79,22 +82,25 @@ public:
 
 private:
     struct TCountry;
+    struct TRegister;
     struct TSlot {
         std::uint32_t row;
         std::uint32_t country;
         std::uint32_t inCountry;
+        std::uint32_t inRegister;
         std::uint32_t phoneGroup;
         std::uint32_t inPhoneGroup;
     };
 
     void DealRows(const TPeopleRows& rows);
+    void GatherRegisters();
     void CheckNationalIds(const TRecordPlan& plan, const TBirthDateDrawer& birthDates);
     void CheckBankAccounts(const TRecordPlan& plan, const TIdentityNumbers& numbers);
     void CheckPhones(const TRecordPlan& plan);
     // The most records a run can hold when each row's share of it must fit
     // `space` values among `rowsSharing` rows.
     std::uint64_t MostRecords(std::uint64_t space, std::uint64_t rowsSharing) const;
-    void Refuse(const std::string& what, const TCountry& country, std::uint64_t most,
+    void Refuse(const std::string& what, const std::string& where, std::uint64_t most,
                 std::uint64_t count) const;
 
     std::uint64_t seed_;
@@ -103,6 +109,7 @@ private:
     std::optional<TUniqueOrder> deal_;
     std::vector<TSlot> slots_;
     std::vector<TCountry> countries_;
+    std::vector<TRegister> registers_;
     std::vector<std::uint32_t> phoneGroupSizes_;
     std::vector<std::uint64_t> phoneGroupOffsets_;
     std::optional<TUniqueOrder> phoneDigits_;

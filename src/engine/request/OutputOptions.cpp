@@ -1,5 +1,6 @@
 #include "OutputOptions.h"
 
+#include "engine/formats/SqlDialect.h"
 #include "generation/RecordLines.h"
 
 #include <algorithm>
@@ -14,14 +15,11 @@ bool Writes(const std::vector<TColumn>& columns, std::initializer_list<TField> f
     });
 }
 
-// Whether a column comes from an address, which the country decides.
-bool TakesAddresses(const std::vector<TColumn>& columns) {
-    return std::any_of(columns.begin(), columns.end(), [](const TColumn& column) {
-        const TField field = column.field;
-        return InfoOf(field).source == TFieldSource::AddressRow || field == TField::NationalId ||
-               field == TField::NationalIdKind || field == TField::BankAccount ||
-               field == TField::BankAccountKind;
-    });
+// Whether a column's value is one that `decides` says depends on what the
+// option chose.
+bool AnyColumn(const std::vector<TColumn>& columns, bool (*decides)(TField)) {
+    return std::any_of(columns.begin(), columns.end(),
+                       [decides](const TColumn& column) { return decides(column.field); });
 }
 
 void Add(std::vector<TColumn>& columns, TField field) {
@@ -43,8 +41,12 @@ std::string FormatsAccepted(const char* separator) {
 
 const TFormatEntry& FormatOf(const std::string& word, TSpelling spelling) {
     const TFormatEntry* format = FormatNamed(word);
-    if (!format)
-        Reject(OptionName("output", spelling), word, FormatsAccepted(", "));
+    if (!format) {
+        std::vector<std::string> words;
+        for (const TFormatEntry* known : Formats())
+            words.emplace_back(known->word);
+        Reject(OptionName("output", spelling), word, FormatsAccepted(", "), words);
+    }
     return *format;
 }
 
@@ -166,7 +168,19 @@ void RefuseIdleOptions(const TIdleOptions& options, TSpelling spelling) {
                            std::string(format->word);
         refuse(spelt, "here: it applies to " + outputs + " only");
     }
-    if (options.countryChosen && !TakesAddresses(options.columns)) {
+    const auto gave = [&](const char* word) {
+        return std::find(options.given.begin(), options.given.end(), name(word)) !=
+               options.given.end();
+    };
+    if (!AnyColumn(options.columns, BirthDateDecides))
+        for (const char* word : {"as-of", "age"})
+            if (gave(word))
+                refuse(name(word), "here: no field of this run comes from the birth date; add " +
+                                       name("with") + " birthdate, age or national-id");
+    if (gave("synthetic-ids") && !Writes(options.columns, {TField::NationalId}))
+        refuse(name("synthetic-ids"), "here: the run writes no national identity number; add " +
+                                          name("with") + " national-id");
+    if (options.countryChosen && !AnyColumn(options.columns, CountryDecides)) {
         if (options.columnsChosen)
             refuse(name("country"), "here: no column of " + name("columns") +
                                         " comes from an address; name one such as city, "
@@ -187,6 +201,11 @@ void SetDatabaseOutput(TOutputRequest& output, const TDatabaseOutputWords& words
     sql.table = words.table;
     sql.createTable = words.createTable;
     sql.batch = WholeNumber(words.batch, OptionName("batch", spelling), BatchAccepted, 1, 1000000);
+    if (const std::size_t most = MaxBatchRows(sql.dialect); sql.batch > most)
+        throw TUsageError(OptionName("batch", spelling) + " " + words.batch +
+                          " is more rows than " + OptionName("dialect", spelling) + " " +
+                          std::string(DialectName(sql.dialect)) + " takes in one INSERT: at most " +
+                          std::to_string(most));
     if (words.append && words.replace)
         throw TUsageError(OptionName("append", spelling) + " and " +
                           OptionName("replace", spelling) + " exclude each other; choose one");

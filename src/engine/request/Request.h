@@ -113,7 +113,8 @@ public:
     const std::string& Path() const { return choice_.path; }
     TSQLConnection& Connection() { return *connection_; }
 
-    // Runs `work`, raising a failure of the database as this database's.
+    // Runs `work`, raising a failure of the database as this database's;
+    // SQLite short of memory as any allocation that fails, std::bad_alloc.
     template <typename TWork> decltype(auto) Guarded(TWork&& work) const {
         try {
             return work();

@@ -119,6 +119,7 @@ struct TSchemaTable {
     TSchemaMark countMark;
     // Whose fields the rows carry; the as-of date is the run's.
     TPeopleFilter people;
+    TSchemaMark peopleMark;
     std::vector<TSchemaColumn> columns;
 };
 

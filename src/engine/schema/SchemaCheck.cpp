@@ -144,6 +144,7 @@ public:
         for (const TSchemaTable& table : schema_.tables)
             CheckTable(table);
         CheckCycles();
+        CheckCountriesRead();
     }
 
 private:
@@ -178,6 +179,42 @@ private:
                 key = &column;
             }
         }
+    }
+
+    // The table whose people a field column's values are of: its own, or
+    // with person: the row that ref's value comes from in the end, through
+    // refs to refs and fields of a parent's person.
+    const TSchemaTable& PersonTable(const TSchemaTable& table, const TSchemaColumn& column) const {
+        if (column.person.empty())
+            return table;
+        const TSchemaTable* at = &table;
+        const TSchemaColumn* value = FindColumn(table, column.person);
+        while (IsRef(*value)) {
+            at = FindTable(schema_, value->refTable);
+            value = FindColumn(*at, value->refColumn);
+        }
+        if (value->kind->PersonField(*value))
+            return PersonTable(*at, *value);
+        return *at;
+    }
+
+    // A table's people: {country: …} that no field of its people from an
+    // address reads would change nothing.
+    void CheckCountriesRead() const {
+        std::set<const TSchemaTable*> read;
+        for (const TSchemaTable& table : schema_.tables)
+            for (const TSchemaColumn& column : table.columns)
+                if (const std::optional<TField> field = column.kind->PersonField(column);
+                    field && CountryDecides(*field))
+                    read.insert(&PersonTable(table, column));
+        for (const TSchemaTable& table : schema_.tables)
+            if (!table.people.country.empty() && !read.contains(&table))
+                Fail(table.peopleMark,
+                     "country changes nothing here: no column takes a field of the people of "
+                     "table " +
+                         table.name +
+                         " from an address or its country (city, "
+                         "telephone, national_id, bank_account, ...)");
     }
 
     void CheckTable(const TSchemaTable& table) const {

@@ -224,6 +224,7 @@ private:
                 table.countMark = MarkOf(value.Mark());
             } else if (key == "people") {
                 table.people = People(value);
+                table.peopleMark = MarkOf(value.Mark());
             }
         }
         if (!node["count"])
@@ -372,11 +373,13 @@ TSchema ReadSchemaText(const std::string& text, const std::string& path) {
 TSchema ReadSchemaFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     if (!file)
-        throw TRunError("cannot read the schema " + path + ": " + std::strerror(errno));
+        throw TFileUnreadable("cannot read the schema " + path + ": " + std::strerror(errno),
+                              errno);
     std::string text(SchemaFileLimit + 1, '\0');
     file.read(text.data(), static_cast<std::streamsize>(text.size()));
     if (file.bad())
-        throw TRunError("cannot read the schema " + path);
+        throw TFileUnreadable("cannot read the schema " + path + ": " + std::strerror(errno),
+                              errno);
     text.resize(static_cast<std::size_t>(file.gcount()));
     if (text.size() > SchemaFileLimit)
         throw TSchemaError(path + ": the file is larger than 1 MiB, too large for a schema");

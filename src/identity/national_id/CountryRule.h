@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -153,6 +154,69 @@ TNumberText WithNthAllowedDigit(const TNumberText& digits, std::uint64_t k, Allo
         return longer;
     };
     return with(NthAllowedDigit(k, [&](int digit) { return allowed(with(digit).View()); }));
+}
+
+// ---- Numbers written alike in two registers ----------------------------------
+//
+// A few registers write their numbers alike, so that a number of one may read
+// as one of another: ten digits around a dash in Denmark, Iceland and Finland,
+// eleven digits in Norway, Poland and Estonia, nine in threes in Australia
+// and Canada, thirteen in Slovenia and South Africa, eight and a letter in
+// Cyprus and Spain. A run whose numbers must all differ takes them by serial,
+// and there the later register of each such pair leaves out every number the
+// earlier one's rule recognises: its serials count, in each block of its
+// numbers, only as many as no block falls short of (each file gives the
+// bound and why it holds). Cyprus and Spain, and Slovenia and South Africa,
+// differ in a fixed place, so Spain and South Africa leave out by range.
+
+// Whether `text` reads as a number of the register, by its form and check
+// digits alone (the date it holds, and so the person, are not asked).
+bool ReadsAsDanishCpr(std::string_view text);
+bool ReadsAsIcelandicKennitala(std::string_view text);
+bool ReadsAsCanadianSin(std::string_view text);
+bool ReadsAsNorwegianFodselsnummer(std::string_view text);
+bool ReadsAsPolishPesel(std::string_view text);
+
+using TReadsAs = bool (*)(std::string_view text);
+
+// The `k`-th, from 0, of the numbers `candidate(0)` to `candidate(size - 1)`
+// (nothing where a serial gives no number) that none of `others` reads as
+// its own. `k` stays below the fewest any block keeps, so a block that keeps
+// fewer is a fault of that bound.
+template <typename Candidate>
+TNumberText NthNotReadAs(std::uint64_t size, std::uint64_t k, Candidate candidate,
+                         std::initializer_list<TReadsAs> others) {
+    for (std::uint64_t j = 0; j < size; ++j) {
+        const std::optional<TNumberText> number = candidate(j);
+        if (!number || std::any_of(others.begin(), others.end(),
+                                   [&](TReadsAs readsAs) { return readsAs(number->View()); }))
+            continue;
+        if (k-- == 0)
+            return *number;
+    }
+    throw std::logic_error("a block of serials keeps fewer numbers than its count");
+}
+
+// Whether `text` is digits with `separator` at each of `at`, nothing else.
+inline bool DigitsWith(std::string_view text, std::size_t size,
+                       std::initializer_list<std::size_t> at, char separator) {
+    if (text.size() != size)
+        return false;
+    for (std::size_t i = 0; i < size; ++i) {
+        const bool separated = std::find(at.begin(), at.end(), i) != at.end();
+        if (separated ? text[i] != separator : text[i] < '0' || text[i] > '9')
+            return false;
+    }
+    return true;
+}
+
+// The digits of `text` without its separators.
+inline TNumberText DigitsOf(std::string_view text) {
+    TNumberText digits;
+    for (const char c : text)
+        if (c >= '0' && c <= '9')
+            digits.Put(c);
+    return digits;
 }
 
 // ---- The rule of a country's number ------------------------------------------

@@ -54,11 +54,20 @@ struct TNationalIdSerials {
 // Nothing for a country without a known number.
 std::optional<TNationalIdSerials> NationalIdSerials(std::string_view countryIso, bool synthetic);
 
+// The country whose register numbers the people of `countryIso`: Denmark
+// for Greenland, whose people are in Denmark's CPR register; elsewhere (and
+// for a country without a known number) the country itself. The numbers of
+// one register come from one space.
+std::string_view NationalIdRegister(std::string_view countryIso);
+
 // The number of serial `serial` (< count): valid under the same public rules as
 // DrawNationalId's numbers and agreeing with the person (birth date, sex, names,
 // place) in the same way, with the same errors. Equal numbers mean equal serials
 // (and, with perBirthDate, equal birth dates within a yearCycle), whatever the
-// two persons' sex, names and place. What the number does not tell apart (a
+// two persons' sex, names and place; and the numbers of two registers never
+// read the same, though some are written alike (Iceland's kennitala and
+// Denmark's CPR-nummer): of such, one register leaves out by serial what the
+// other's could be. What the number does not tell apart (a
 // British suffix letter) is drawn from `random`. Throws std::out_of_range for a
 // serial beyond the count.
 TNationalId NationalIdOfSerial(const TPerson& person, std::uint64_t serial, Random& random,

@@ -135,6 +135,14 @@ TNationalId NationalIdOfSerial(const TPerson& person, std::uint64_t serial, Rand
     return {rule.ofSerial(person, birth, serial, random, synthetic).Text(), rule.kind};
 }
 
+std::string_view NationalIdRegister(std::string_view countryIso) {
+    const TCountryRule* rule = FindCountryRule(countryIso);
+    for (const national_id::TRegistryRow& row : national_id::registry)
+        if (rule && row.rule == rule)
+            return row.country;
+    return countryIso;
+}
+
 TBirthYears NationalIdBirthYears(std::string_view countryIso) {
     const TCountryRule* rule = FindCountryRule(countryIso);
     return rule ? rule->birthYears : AnyBirthYear;

@@ -18,6 +18,10 @@ written raises ``OSError``.
 Values are typed: ``age`` is an ``int``, ``birthdate`` a ``datetime.date``,
 and a value the record does not have (a state in a country without states)
 is ``None``.
+
+Record i is a function of the seed, the options and i: ``record(i)`` gives
+one by its index, ``cursor()`` gives one after another, a new person each
+call, as Faker does, and still the same ones for the same seed.
 """
 
 from __future__ import annotations
@@ -30,8 +34,15 @@ from typing import Any, Callable, Dict, Iterable, Iterator, List, Mapping, Optio
 
 from . import _paths
 from ._tavrinel import DatabaseError, Engine as _Engine, SchemaEngine as _SchemaEngine
+from ._tavrinel import __version__
 
-__all__ = ["Generator", "DatabaseError", "default_database", "schema", "Schema", "Table"]
+__all__ = ["Generator", "Cursor", "DatabaseError", "default_database", "schema", "Schema",
+           "Table", "__version__"]
+
+
+def __dir__() -> List[str]:
+    """What the package offers, without the helpers its code imports."""
+    return sorted(__all__)
 
 # The name the command line looks for in the working directory.
 _DATABASE_NAME = "Tavrinel.sqlite"
@@ -68,8 +79,15 @@ def _database_path(database: Optional[Union[str, "_os.PathLike[str]"]]) -> Tuple
     return _database_candidates()[0], False, ", ".join(_database_candidates())
 
 
+def _check_int(name: str, value: Any) -> None:
+    """Counts, indexes and seeds are ints, as everywhere in Python."""
+    if isinstance(value, bool) or not isinstance(value, int):
+        raise TypeError(f"{name} must be an int, not {type(value).__name__}")
+
+
 def _check_seed(seed: Any) -> None:
-    if isinstance(seed, bool) or not isinstance(seed, int) or not 0 <= seed < 2**64:
+    _check_int("seed", seed)
+    if not 0 <= seed < 2**64:
         raise ValueError(f'seed "{seed}" is not a whole number from 0 to '
                          "18446744073709551615")
 
@@ -138,7 +156,7 @@ _RECORD_OPTIONS: Dict[str, Any] = {
 # What write() takes besides: the output's options.
 _WRITE_OPTIONS: Dict[str, Any] = {
     **_RECORD_OPTIONS,
-    "output": "text",
+    "output": None,
     "shard": None,
     "dialect": "postgresql",
     "table": "people",
@@ -159,8 +177,11 @@ def _engine_options(method: str, n: Any, given: Mapping[str, Any],
     for key in given:
         if key not in accepted:
             raise TypeError(f"{method}() got an unexpected keyword argument '{key}'")
+    _check_int("n", n)
     values = {**accepted, **given}
-    options: Dict[str, Any] = {"n": _text(n)}
+    # Options given as None or False are left out, as on the command line.
+    options: Dict[str, Any] = {"n": _text(n), "given": [
+        key for key, value in given.items() if value is not None and value is not False]}
     for key, value in values.items():
         name = "with" if key == "with_" else key
         if key in _WORD_LISTS:
@@ -225,11 +246,12 @@ class Generator(_Seeded):
     gender: "male", "female" or "either" (default "either").
     category: a name category, a comma list or a list of them (default: all).
     info: "none", "address", "phone" or "both" (default "none").
-    country: a country's name or "random" (default "random").
+    country: a country's name, its ISO 3166 code ("DE") or "random" (default
+        "random").
     unique: no two records share a name line.
-    with_: identity fields ("email", "username", "birthdate", "age",
-        "phone-e164", "country-code", "national-id", "bank-account"), as a
-        comma list or a list.
+    with_: identity fields ("phone", "email", "username", "birthdate", "age",
+        "phone-e164", "country-code", "national-id", "bank-account", or
+        their columns' names), as a comma list or a list.
     identity: every identity field of with_.
     synthetic_ids: national identity numbers only from the series reserved
         for test persons, where the country has one.
@@ -239,8 +261,11 @@ class Generator(_Seeded):
     threads: threads that make records (default: one per core); the records
         are the same for every number.
     unique_fields: fields no two records share ("email", "username",
-        "national-id", "bank-account", "phone"), as a comma list or a list;
-        each field must be one the records carry.
+        "phone", "phone-e164", "national-id", "bank-account"), as a comma
+        list or a list; each field must be one the records carry.
+
+    An option that would change nothing is refused with ValueError, as on
+    the command line (age without a field from the birth date, say).
     """
 
     def __init__(self, seed: Optional[int] = None,
@@ -285,23 +310,43 @@ class Generator(_Seeded):
     def record(self, index: int, *, n: Optional[int] = None, **options: Any) -> Dict[str, Any]:
         """Record `index` (from 0) alone: the command line's record `index`.
 
-        n, the length of the run, matters only with unique=True or
-        unique_fields, where which name or value a record gets depends on it
-        (default: index + 1). One record
-        takes one thread; `threads` is checked and otherwise unused.
+        The same index gives the same person every time; cursor() gives a
+        new one each call. n, the length of the run, matters only with
+        unique=True or unique_fields, where which name or value a record gets
+        depends on it (default: index + 1). One record takes one thread;
+        `threads` is checked and otherwise unused.
         """
-        if isinstance(index, bool) or not isinstance(index, int) or index < 0:
-            raise ValueError(f'index "{index}" is not a whole number from 0 to '
-                             "18446744073709551614")
+        _check_index(index)
         return self._engine.record(index, _engine_options(
             "record", index + 1 if n is None else n, options, _RECORD_OPTIONS))
+
+    @_taking(_RECORD_OPTIONS)
+    def cursor(self, start: int = 0, *, n: Optional[int] = None, **options: Any) -> "Cursor":
+        """Records one after another from `start`, as Faker gives a new person
+        each call:
+
+            >>> people = gen.cursor(info="both")
+            >>> first, second = people.next(), people.next()
+
+        Its k-th record is record(start + k) with the same options, so the
+        same seed replays them. n, the length of the run (default: the
+        largest, 2**64 - 1), matters as for record() with unique=True or
+        unique_fields; the cursor ends there.
+        """
+        _check_index(start)
+        run = self._engine.run(_engine_options(
+            "cursor", _LARGEST_RUN if n is None else n, options, _RECORD_OPTIONS))
+        return Cursor(run, start)
 
     @_taking(_WRITE_OPTIONS)
     def write(self, path: Union[str, "_os.PathLike[str]"], n: int, **options: Any) -> None:
         """Writes n records to the file `path`, as ``tavrinel-generate -o path``.
 
-        output: "text", "csv", "json", "jsonl", "sql" or "sqlite" (default
-            "text"), with the same bytes as the command line.
+        output: "text", "csv", "json", "jsonl", "sql" or "sqlite", with the
+            same bytes as the command line (default: what the file's name
+            ends in, .csv, .tsv for tabs, .json, .jsonl, .ndjson, .sql,
+            .sqlite or .db; else "text"). An output the name contradicts is
+            refused.
         shard: "K/N", only part K of N equal parts of the run.
         dialect, table, create_table, batch: for output="sql" (and table for
             "sqlite"), as on the command line.
@@ -326,6 +371,61 @@ class Generator(_Seeded):
         """
         engine_options = _engine_options("dataframe", n, options, _RECORD_OPTIONS)
         return _people_frame(lambda arrays: self._engine.columns(engine_options, arrays), 0)
+
+
+def _check_index(index: Any) -> None:
+    _check_int("index", index)
+    if not 0 <= index < _LARGEST_RUN:
+        raise ValueError(f'index "{index}" is not a whole number from 0 to {_LARGEST_RUN - 1}')
+
+
+# The most records a run has.
+_LARGEST_RUN = 2**64 - 1
+# Records a cursor makes ahead: one call into the engine for many records.
+_CURSOR_BLOCK = 256
+
+
+class Cursor:
+    """Records of one run one after another: ``next()`` (or ``next(cursor)``,
+    or a for loop) gives the record at ``index`` and steps it on. Made by
+    Generator.cursor(); setting ``index`` goes back or ahead.
+    """
+
+    def __init__(self, run: Any, start: int) -> None:
+        self._run = run
+        self._index = start
+        self._made: List[Dict[str, Any]] = []
+        self._first = start
+
+    @property
+    def index(self) -> int:
+        """The index of the record next() gives."""
+        return self._index
+
+    @index.setter
+    def index(self, index: int) -> None:
+        _check_index(index)
+        self._index = index
+
+    def next(self) -> Dict[str, Any]:
+        """The record at ``index``; then ``index`` is the next one's."""
+        at = self._index - self._first
+        if not 0 <= at < len(self._made):
+            if self._index >= self._run.count:
+                raise StopIteration
+            self._first = self._index
+            self._made = self._run.records(self._index, self._index + _CURSOR_BLOCK)
+            at = 0
+        self._index += 1
+        return self._made[at]
+
+    __next__ = next
+
+    def __iter__(self) -> "Cursor":
+        return self
+
+    def __repr__(self) -> str:
+        return f"tavrinel.Cursor(index={self._index})"
 
 
 def _people_frame(columns: Callable[[Callable[[int], Any]], Tuple[List[str], Dict[str, Any]]],
@@ -394,8 +494,11 @@ class Table:
     def iter_records(self, first: int = 0,
                      last: Optional[int] = None) -> Iterator[Dict[str, Any]]:
         """Rows first to last-1 one by one, made in blocks: memory stays flat."""
-        end = self.count if last is None else min(int(last), self.count)
-        at = max(0, int(first))
+        _check_int("first", first)
+        if last is not None:
+            _check_int("last", last)
+        end = self.count if last is None else min(last, self.count)
+        at = max(0, first)
         while at < end:
             block = self._engine.records(self._index, at, min(end, at + _SCHEMA_BLOCK))
             yield from block

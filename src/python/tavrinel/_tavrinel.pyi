@@ -2,6 +2,8 @@
 # package reads them from its keyword arguments.
 from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple
 
+__version__: str
+
 class DatabaseError(OSError): ...
 
 class RecordBlocks:
@@ -9,6 +11,9 @@ class RecordBlocks:
     def __next__(self) -> List[Dict[str, Any]]: ...
 
 class RecordRun:
+    @property
+    def count(self) -> int: ...
+    def records(self, first: int, last: int) -> List[Dict[str, Any]]: ...
     def columns(self, first: int, last: int,
                 new_object_array: Callable[[int], Any]) -> Tuple[List[str], Dict[str, Any]]: ...
 

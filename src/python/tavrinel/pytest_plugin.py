@@ -1,10 +1,13 @@
 """pytest plugin: a ``tavrinel`` fixture whose records replay a failure.
 
 Each test gets a tavrinel.Generator seeded from the run's seed and the
-test's node id, so every test draws its own records and draws them again
-on the next run with the same run seed. A failing test's report shows the
-run seed; ``pytest --tavrinel-seed N`` replays it. The run seed is new on
-every run unless given.
+test's node id taken from the project's root (the nearest folder above the
+test holding pyproject.toml, setup.cfg, setup.py, tox.ini, pytest.ini or
+.git), so every test draws its own records and draws them again on the next
+run with the same run seed, wherever pytest is started. A failing test's
+report shows the run seed; ``pytest --tavrinel-seed N`` replays it. The run
+seed is new on every run unless given; under pytest-xdist (``-n 4``) every
+worker takes the one run seed the header shows.
 
 pytest loads the plugin by itself once the package is installed (its
 pytest11 entry point); from a source tree, ``-p tavrinel.pytest_plugin``.
@@ -14,6 +17,7 @@ from __future__ import annotations
 
 import hashlib
 import os
+import pathlib
 from typing import Any, Optional
 
 import pytest
@@ -21,6 +25,8 @@ import pytest
 import tavrinel as _package
 
 _TEST_SEED = "tavrinel_seed"
+# What marks a project's root folder.
+_PROJECT_MARKERS = ("pyproject.toml", "setup.cfg", "setup.py", "tox.ini", "pytest.ini", ".git")
 
 
 def pytest_addoption(parser: Any) -> None:
@@ -43,6 +49,35 @@ def _run_seed(config: Any) -> int:
     return seed
 
 
+def pytest_configure(config: Any) -> None:
+    # A pytest-xdist worker takes the run seed of the run that started it.
+    workerinput = getattr(config, "workerinput", None)
+    if workerinput is not None and "tavrinel_run_seed" in workerinput:
+        config._tavrinel_run_seed = workerinput["tavrinel_run_seed"]
+
+
+@pytest.hookimpl(optionalhook=True)
+def pytest_configure_node(node: Any) -> None:
+    """pytest-xdist: hands each worker the run seed."""
+    node.workerinput["tavrinel_run_seed"] = _run_seed(node.config)
+
+
+def _project_root(path: pathlib.Path, config: Any) -> pathlib.Path:
+    for folder in path.resolve().parents:
+        if any((folder / marker).exists() for marker in _PROJECT_MARKERS):
+            return folder
+    return pathlib.Path(config.rootpath).resolve()
+
+
+def project_node_id(item: Any) -> str:
+    """The test's node id with its file named from the project's root, the
+    same wherever pytest is started."""
+    path = pathlib.Path(item.path).resolve()
+    test = item.nodeid.partition("::")[2]
+    relative = path.relative_to(_project_root(path, item.config)).as_posix()
+    return f"{relative}::{test}" if test else relative
+
+
 def test_seed(run_seed: int, node_id: str) -> int:
     """The seed of one test's generator: from the run seed and its node id."""
     digest = hashlib.blake2b(f"{run_seed}:{node_id}".encode(), digest_size=8).digest()
@@ -58,7 +93,7 @@ def tavrinel_fixture(request: Any) -> _package.Generator:
     """A tavrinel.Generator seeded for this test from the run seed and its node id."""
     run_seed = _run_seed(request.config)
     request.node.user_properties.append((_TEST_SEED, run_seed))
-    return _generator(run_seed, request.node.nodeid, request.config)
+    return _generator(run_seed, project_node_id(request.node), request.config)
 
 
 def _generator(run_seed: int, node_id: str, config: Any) -> _package.Generator:
@@ -75,4 +110,5 @@ def pytest_runtest_makereport(item: Any, call: Any) -> Any:
         report.sections.append((
             "tavrinel",
             f"tavrinel fixture seeded from run seed {run_seed} and this test's node id; "
-            f"replay with: pytest --tavrinel-seed {run_seed} \"{item.nodeid}\""))
+            f"replay with: pytest --tavrinel-seed {run_seed} "
+            f"\"{pathlib.Path(item.path).resolve()}::{item.nodeid.partition('::')[2]}\""))

@@ -32,6 +32,14 @@ TNumberText CanadianSinOfSerial(const TPerson& person, const TBirth&, std::uint6
 
 } // namespace
 
+// Luhn's check over all nine digits, whatever the first.
+bool ReadsAsCanadianSin(std::string_view text) {
+    if (!DigitsWith(text, 11, {3, 7}, ' '))
+        return false;
+    const TNumberText digits = DigitsOf(text);
+    return LuhnCheckDigit(digits.View().substr(0, 8)) == Digit(digits.View()[8]);
+}
+
 extern constinit const TCountryRule CanadianSin =
     PlainRule<DrawCanadianSin, CanadianSinOfSerial>("SIN", AnyBirthYear, InAll(canadianSerials));
 

@@ -65,6 +65,12 @@ TNumberText DanishCprOfSerial(const TPerson& person, const TBirth& birth, std::u
 
 } // namespace
 
+// Every number given here passes the modulus 11 test.
+bool ReadsAsDanishCpr(std::string_view text) {
+    return DigitsWith(text, 11, {6}, '-') &&
+           WeightedSum(DigitsOf(text).View(), {4, 3, 2, 7, 6, 5, 4, 3, 2, 1}) % 11 == 0;
+}
+
 extern constinit const TCountryRule DanishCpr = PlainRule<DrawDanishCpr, DanishCprOfSerial>(
     "CPR-nummer", CenturyCoded, PerBirthDate(danishSerials));
 

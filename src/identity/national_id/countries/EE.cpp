@@ -27,12 +27,26 @@ TNumberText DrawEstonianIsikukood(const TPerson& person, const TBirth& birth, Ra
     return EstonianIsikukoodOf(person, birth, random.Below(1000));
 }
 
-constexpr std::uint64_t estonianSerials = 1000;
+// By serial, the first serial digit, then of the hundred next two those
+// that read as neither a Norwegian fødselsnummer nor a PESEL (see
+// CountryRule.h): at least 86 of the hundred, whatever the rest (counted
+// over the remainders the first eight digits leave in the sums of all three).
+constexpr std::uint64_t estonianBlockSerials = 86;
+
+TNumberText EstonianIsikukoodOfSerial(const TPerson& person, const TBirth& birth,
+                                      std::uint64_t serial) {
+    return NthNotReadAs(100, serial % estonianBlockSerials,
+                        [&](std::uint64_t next) -> std::optional<TNumberText> {
+                            return EstonianIsikukoodOf(person, birth,
+                                                       serial / estonianBlockSerials * 100 + next);
+                        },
+                        {ReadsAsNorwegianFodselsnummer, ReadsAsPolishPesel});
+}
 
 } // namespace
 
 extern constinit const TCountryRule EstonianIsikukood =
-    PlainRule<DrawEstonianIsikukood, EstonianIsikukoodOf>("isikukood", CenturyCoded,
-                                                          PerBirthDate(estonianSerials));
+    PlainRule<DrawEstonianIsikukood, EstonianIsikukoodOfSerial>(
+        "isikukood", CenturyCoded, PerBirthDate(10 * estonianBlockSerials));
 
 } // namespace tavrinel::national_id

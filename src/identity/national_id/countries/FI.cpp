@@ -29,13 +29,25 @@ TNumberText DrawFinnishHetu(const TPerson& person, const TBirth& birth, Random& 
                                           : SerialForSex(random, 2, 899, person.sex));
 }
 
-// 449 of 002-899 and 50 of 900-999 for each sex.
-constexpr std::uint64_t finnishSerials = 449;
-constexpr std::uint64_t finnishTestSerials = 50;
+// Of the 449 individual numbers of 002-899 and the 50 of 900-999 for each
+// sex, a number of the 1900s whose check character is a digit may read as a
+// CPR-nummer or a kennitala (see CountryRule.h), which a run of unique
+// numbers leaves out: on every day of 1900 to 1999, for either sex, at least
+// 423 and 46 are kept (counted day by day over the century), and every one
+// from 2000 on, whose century sign is A.
+constexpr std::uint64_t finnishIndividuals = 449;
+constexpr std::uint64_t finnishTestIndividuals = 50;
+constexpr std::uint64_t finnishSerials = 423;
+constexpr std::uint64_t finnishTestSerials = 46;
 
 TNumberText FinnishHetuOfSerial(const TPerson& person, const TBirth& birth, std::uint64_t serial,
                                 Random&, bool synthetic) {
-    return FinnishHetuOf(birth, NthForSex(synthetic ? 900 : 2, person.sex, serial));
+    return NthNotReadAs(synthetic ? finnishTestIndividuals : finnishIndividuals, serial,
+                        [&](std::uint64_t individual) -> std::optional<TNumberText> {
+                            return FinnishHetuOf(
+                                birth, NthForSex(synthetic ? 900 : 2, person.sex, individual));
+                        },
+                        {ReadsAsDanishCpr, ReadsAsIcelandicKennitala});
 }
 
 } // namespace

@@ -77,6 +77,13 @@ TNumberText NorwegianFodselsnummerOfSerial(const TPerson& person, const TBirth& 
 
 } // namespace
 
+bool ReadsAsNorwegianFodselsnummer(std::string_view text) {
+    if (!DigitsWith(text, 11, {}, ' '))
+        return false;
+    const auto checks = NorwegianCheckDigits(text.substr(0, 9));
+    return checks && (*checks)[0] == Digit(text[9]) && (*checks)[1] == Digit(text[10]);
+}
+
 extern constinit const TCountryRule NorwegianFodselsnummer = {
     "fødselsnummer",
     CenturyCoded,

@@ -23,11 +23,16 @@ TNumberText DrawSouthAfricanId(const TPerson& person, const TBirth& birth, Rando
                                                   : Between(random, 0, 4999));
 }
 
-constexpr std::uint64_t southAfricanSerials = 5000;
+// By serial, the serials of the sex but those whose middle digits are 50
+// (x500-x509): a Slovenian EMŠO has its register 50 there, and with it the
+// numbers may read alike (see CountryRule.h). 990 of each thousand.
+constexpr std::uint64_t southAfricanSerials = 5 * 990;
 
 TNumberText SouthAfricanIdOfSerial(const TPerson& person, const TBirth& birth,
                                    std::uint64_t serial) {
-    return SouthAfricanIdOf(birth, (IsMale(person) ? 5000 : 0) + serial);
+    const std::uint64_t inThousand = serial % 990;
+    return SouthAfricanIdOf(birth, (IsMale(person) ? 5000 : 0) + serial / 990 * 1000 + inThousand +
+                                       (inThousand < 500 ? 0 : 10));
 }
 
 } // namespace
