@@ -136,11 +136,14 @@ void TProgress::Show(std::uint64_t records) {
     const double seconds = std::chrono::duration<double>(now - sampledAt_).count();
     if (seconds > 0) {
         const double lately = static_cast<double>(records - sampledRecords_) / seconds;
+        // Steadiness is judged on the shown rate, not on one interval's: a
+        // busy machine or a pipe that drains in bursts makes single
+        // intervals stray far from each other while the run's pace holds.
+        const double previous = perSecond_;
+        perSecond_ = previous > 0 ? (previous + lately) / 2 : lately;
         const bool steady =
-            previousRate_ > 0 && std::abs(lately - previousRate_) <= SteadyShare * previousRate_;
-        previousRate_ = lately;
+            previous > 0 && std::abs(perSecond_ - previous) <= SteadyShare * previous;
         steadyLines_ = steady ? steadyLines_ + 1 : 0;
-        perSecond_ = perSecond_ > 0 ? (perSecond_ + lately) / 2 : lately;
     }
     sampledAt_ = now;
     sampledRecords_ = records;

@@ -66,9 +66,7 @@ private:
     Clock::time_point sampledAt_;
     std::uint64_t sampledRecords_ = 0;
     double perSecond_ = 0;
-    // The rate between the last two lines, and how many lines in a row
-    // came within a share of the one before.
-    double previousRate_ = 0;
+    // How many lines in a row showed a rate within a share of the one before.
     int steadyLines_ = 0;
 };
 
