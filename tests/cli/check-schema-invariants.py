@@ -72,8 +72,8 @@ def readme_schema(readme):
     return section[start:section.index("```\n", start)]
 
 
-def kind_of(spec):
-    return next(key for key in spec if key in KINDS)
+def kind_of(definition):
+    return next(key for key in definition if key in KINDS)
 
 
 def quoted(name):
@@ -95,26 +95,26 @@ class Checks:
     def row_of(self, table, ref):
         """A join from table's rows (t) to the rows its ref column picks (p):
         the parent table and the ON clause; None when its target is no key."""
-        spec = self.column(table, ref)
-        parent, target = spec["ref"].split(".")
-        if spec.get("same_as"):
-            return self.row_of(table, spec["same_as"])
+        definition = self.column(table, ref)
+        parent, target = definition["ref"].split(".")
+        if definition.get("same_as"):
+            return self.row_of(table, definition["same_as"])
         target_spec = self.column(parent, target)
         if not (target_spec.get("key") or target_spec.get("unique")):
             return None
         return parent, f"p.{quoted(target)} = t.{quoted(ref)}"
 
-    def anchor(self, table, spec, written):
+    def anchor(self, table, definition, written):
         """FROM and the anchor's expression, over t, the row, and p, the parent's."""
         prefix, _, name = written.rpartition(".")
         if not prefix:
             return f"{quoted(table)} t", f"t.{quoted(name)}"
-        shared = spec.get("same_as")
+        shared = definition.get("same_as")
         ref = shared if shared and self.column(table, shared)["ref"].split(".")[0] == prefix else prefix
         parent, on = self.row_of(table, ref)
         return (f"{quoted(table)} t JOIN {quoted(parent)} p ON {on}", f"p.{quoted(name)}")
 
-    def moment(self, table, name, spec, settings):
+    def moment(self, table, name, definition, settings):
         value = f"t.{quoted(name)}"
         if "to" not in settings:
             self.add(f"{table}.{name} after as_of",
@@ -122,45 +122,45 @@ class Checks:
         for side in ("after", "before"):
             anchors = settings.get(side, [])
             for written in anchors if isinstance(anchors, list) else [anchors]:
-                source, anchor = self.anchor(table, spec, written)
+                source, anchor = self.anchor(table, definition, written)
                 broken = (f"{value} < {anchor}" if side == "after"
                           else f"substr({value}, 1, length({anchor})) > {anchor}")
                 self.add(f"{table}.{name} {side} {written} not kept",
                          f"SELECT * FROM {source} WHERE {broken}")
 
-    def ref(self, table, name, spec):
-        parent, target = spec["ref"].split(".")
+    def ref(self, table, name, definition):
+        parent, target = definition["ref"].split(".")
         value = f"t.{quoted(name)}"
         self.add(f"{table}.{name} names no row of {parent}",
                  f"SELECT * FROM {quoted(table)} t WHERE {value} IS NOT NULL AND {value} NOT IN "
                  f"(SELECT {quoted(target)} FROM {quoted(parent)} WHERE {quoted(target)} IS NOT NULL)")
-        if spec.get("same_as"):
-            row = self.row_of(table, spec["same_as"])
+        if definition.get("same_as"):
+            row = self.row_of(table, definition["same_as"])
             if row:
-                self.add(f"{table}.{name} is not the value of {spec['same_as']}'s row",
+                self.add(f"{table}.{name} is not the value of {definition['same_as']}'s row",
                          f"SELECT * FROM {quoted(table)} t JOIN {quoted(row[0])} p ON {row[1]} "
                          f"WHERE {value} IS NOT p.{quoted(target)}")
-        if spec.get("distinct_from"):
-            self.add(f"{table}.{name} on {spec['distinct_from']}'s row",
-                     f"SELECT * FROM {quoted(table)} t WHERE {value} = t.{quoted(spec['distinct_from'])}")
+        if definition.get("distinct_from"):
+            self.add(f"{table}.{name} on {definition['distinct_from']}'s row",
+                     f"SELECT * FROM {quoted(table)} t WHERE {value} = t.{quoted(definition['distinct_from'])}")
 
     def derive(self):
         for table, declared in self.tables.items():
-            for name, spec in declared["columns"].items():
-                kind = kind_of(spec)
+            for name, definition in declared["columns"].items():
+                kind = kind_of(definition)
                 value = f"t.{quoted(name)}"
                 if kind in ("date", "timestamp"):
-                    self.moment(table, name, spec, spec[kind])
-                if kind == "field" and spec["field"] == "birthdate":
+                    self.moment(table, name, definition, definition[kind])
+                if kind == "field" and definition["field"] == "birthdate":
                     self.add(f"{table}.{name} born after as_of",
                              f"SELECT * FROM {quoted(table)} t WHERE {value} > '{self.as_of}'")
                 if kind == "ref":
-                    self.ref(table, name, spec)
-                if spec.get("unique") or spec.get("key"):
+                    self.ref(table, name, definition)
+                if definition.get("unique") or definition.get("key"):
                     self.add(f"{table}.{name} holds a value twice",
                              f"SELECT {value} FROM {quoted(table)} t WHERE {value} IS NOT NULL "
                              f"GROUP BY {value} HAVING count(*) > 1")
-                for link in (spec.get("same_as"), spec.get("person")):
+                for link in (definition.get("same_as"), definition.get("person")):
                     if link:
                         self.add(f"{table}.{name} has a value where {link} is NULL",
                                  f"SELECT * FROM {quoted(table)} t "

@@ -2,8 +2,8 @@
 // 10000000 to 14999999) and a mod 11 check digit by the primary weights 3 2 7
 // 6 5 4 3 2, or where that gives 10 by the secondary weights 7 4 3 2 5 2 7 6;
 // a number for which both give 10 is not issued.
-// Source: Inland Revenue (Te Tari Taake), whose RWT and NRWT specification
-// for software developers gives the check digit.
+// Source: Inland Revenue (Te Tari Taake), whose guide for the developers of
+// RWT and NRWT payroll software gives the check digit.
 
 #include "identity/national_id/CountryRule.h"
 
